@@ -1,0 +1,47 @@
+# `make run` sets up, builds and starts the widget; `make test` sets up,
+# builds and runs every test.
+BUILD ?= build
+TEST_BUILD ?= build-test
+JOBS ?= $(shell nproc)
+
+.PHONY: all bootstrap build run test test-unit test-ui test-e2e bench install package clean format
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/velmorane
+
+$(TEST_BUILD)/velmorane: bootstrap FORCE
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANE_AUTOMATION=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test: bootstrap $(TEST_BUILD)/velmorane
+	cd ui && npx tsc --noEmit
+	cd ui && npx vitest run
+	cd ui && TZ=America/New_York npx vitest run bs tasks
+	cd $(TEST_BUILD) && ctest --output-on-failure
+	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
+
+bench: build
+	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD); done
+
+install: build
+	cmake --install $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) ui/dist
+
+FORCE:

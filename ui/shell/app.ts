@@ -1,0 +1,16 @@
+import { invoke } from './bridge';
+
+export function getVersion(): Promise<string> { return invoke<string>('app.version'); }
+export function getIdentifier(): Promise<string> { return invoke<string>('app.identifier'); }
+
+/** The program's own commands, open to every window. */
+export function hideToTray(): Promise<null> { return invoke<null>('hide_to_tray'); }
+export function quitApp(): Promise<null> { return invoke<null>('quit_app'); }
+export function openExternal(url: string): Promise<null> { return invoke<null>('open_external', { url }); }
+
+/** Launch at login. */
+export const autostart = {
+  enable: (): Promise<void> => invoke<void>('autostart.enable'),
+  disable: (): Promise<void> => invoke<void>('autostart.disable'),
+  isEnabled: (): Promise<boolean> => invoke<boolean>('autostart.is_enabled'),
+};

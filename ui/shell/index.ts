@@ -1,0 +1,7 @@
+export { invoke, listen, emit, emitTo, setHostBridge, hostBridge } from './bridge';
+export type { HostBridge, UnlistenFn } from './bridge';
+export { AppWindow, getCurrentWindow, getWindowByLabel, createWebviewWindow } from './window';
+export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions } from './window';
+export { getVersion, getIdentifier, hideToTray, quitApp, openExternal, autostart } from './app';
+export { Store } from './store';
+export { FakeHost } from './fake';

@@ -1,0 +1,37 @@
+import { invoke } from './bridge';
+
+/**
+ * A key-value store kept by the host in a JSON file of the per-user data
+ * folder. One store per file for the whole process; every window opening the
+ * same name shares it.
+ */
+export class Store {
+  private constructor(private readonly rid: number) {}
+
+  /** Opens (or joins) the store of `path`, relative to the data folder. */
+  static async load(path: string, options: { autoSave?: number } = {}): Promise<Store> {
+    const rid = await invoke<number>('store.load', { path, autoSave: options.autoSave ?? 100 });
+    return new Store(rid);
+  }
+
+  private call<T>(op: string, args: Record<string, unknown> = {}): Promise<T> {
+    return invoke<T>(`store.${op}`, { rid: this.rid, ...args });
+  }
+
+  /** The value, or undefined when the key is absent. */
+  async get<T = unknown>(key: string): Promise<T | undefined> {
+    const [value, exists] = await this.call<[unknown, boolean]>('get', { key });
+    return exists ? (value as T) : undefined;
+  }
+  set(key: string, value: unknown): Promise<void> { return this.call('set', { key, value }); }
+  has(key: string): Promise<boolean> { return this.call('has', { key }); }
+  delete(key: string): Promise<boolean> { return this.call('delete', { key }); }
+  clear(): Promise<void> { return this.call('clear'); }
+  reset(): Promise<void> { return this.call('reset'); }
+  keys(): Promise<string[]> { return this.call('keys'); }
+  values(): Promise<unknown[]> { return this.call('values'); }
+  entries(): Promise<[string, unknown][]> { return this.call('entries'); }
+  length(): Promise<number> { return this.call('length'); }
+  reload(): Promise<void> { return this.call('reload'); }
+  save(): Promise<void> { return this.call('save'); }
+}
