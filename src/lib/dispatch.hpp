@@ -51,6 +51,38 @@ struct ArgumentError : std::runtime_error {
 
 using OpHandler = std::function<void(const CallContext&, const Json& args, const Reply&)>;
 
+// Runs a task on the main thread (the one that owns windows and answers
+// calls). Workers use it to hand results back.
+using PostToMain = std::function<void(std::function<void()>)>;
+
+// The table of operations. Names are "area.operation" for shell and facility
+// operations and bare names for the program's own commands.
+class Dispatcher {
+ public:
+  void add(const std::string& op, OpHandler handler) { table_[op] = std::move(handler); }
+  bool has(const std::string& op) const { return table_.count(op) != 0; }
+  const OpHandler* find(const std::string& op) const {
+    auto it = table_.find(op);
+    return it == table_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, OpHandler> table_;
+};
+
+// What the program's own commands ask of the platform.
+class CommandHost {
+ public:
+  virtual ~CommandHost() = default;
+  // Hides the window labelled "main" if it exists; outcome ignored.
+  virtual void hideMainWindow() = 0;
+  // Ends the event loop with status 0 (or the process, if the loop is gone).
+  virtual void quit() = 0;
+  // Hands an address to the desktop's default handler without waiting; an
+  // argument vector, never a shell. Failures are ignored.
+  virtual void launchDefaultHandler(const std::string& uri) = 0;
+};
+
 // Reads a required string argument, or throws the argument error that names
 // the argument and the operation.
 std::string requireString(const Json& args, const std::string& name, const std::string& op);
