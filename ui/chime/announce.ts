@@ -1,0 +1,189 @@
+// The hourly chime: the bell strikes the hour of a 12-hour dial and a system
+// voice says the time shortly before the ringing ends.
+
+import { ringBell } from './bell';
+
+/** Called with the ringing time in milliseconds when a chime starts ringing. */
+export type RingCallback = (durationMs: number) => void;
+
+export const SPEECH_RATE = 0.95;
+export const SPEECH_VOLUME = 1;
+/** The voice begins this long before the bell's ringing time ends. */
+export const SPEECH_LEAD_MS = 600;
+export const HOUR_MS = 3_600_000;
+export const MIN_CHECK_DELAY_MS = 250;
+
+/** The hour as a 12-hour dial shows it: 1 to 12, midnight and noon giving 12. */
+export function twelveHour(t: Date): number {
+  const h = t.getHours() % 12;
+  return h === 0 ? 12 : h;
+}
+
+/** The English sentence for the hour of `t`, spelt for a speech engine. */
+export function announcementText(t: Date): string {
+  const meridiem = t.getHours() < 12 ? 'A M' : 'P M';
+  return `It is ${twelveHour(t)} o'clock ${meridiem}`;
+}
+
+interface SpeechFacility {
+  synth: SpeechSynthesis;
+  Utterance: typeof SpeechSynthesisUtterance;
+}
+
+// Read at call time: the web view may lack it, and tests put in a fake.
+function speechFacility(): SpeechFacility | null {
+  const scope = globalThis as {
+    speechSynthesis?: SpeechSynthesis;
+    SpeechSynthesisUtterance?: typeof SpeechSynthesisUtterance;
+  };
+  if (!scope.speechSynthesis || typeof scope.SpeechSynthesisUtterance !== 'function') return null;
+  return { synth: scope.speechSynthesis, Utterance: scope.SpeechSynthesisUtterance };
+}
+
+/** A local English voice, else any local voice, else the first; null leaves the default. */
+export function pickVoice(): SpeechSynthesisVoice | null {
+  const voices = speechFacility()?.synth.getVoices() ?? [];
+  return (
+    voices.find((v) => v.localService && v.lang.startsWith('en')) ??
+    voices.find((v) => v.localService) ??
+    voices[0] ??
+    null
+  );
+}
+
+/** Queues `text` for speaking; false when the web view has no speech facility. */
+export function speak(text: string): boolean {
+  const facility = speechFacility();
+  if (!facility) return false;
+  const utterance = new facility.Utterance(text);
+  const voice = pickVoice();
+  if (voice) utterance.voice = voice;
+  utterance.rate = SPEECH_RATE;
+  utterance.volume = SPEECH_VOLUME;
+  facility.synth.speak(utterance);
+  return true;
+}
+
+/** Cancels queued speech and says the current hour; false without a speech facility. */
+export function speakNow(): boolean {
+  speechFacility()?.synth.cancel();
+  return speak(announcementText(new Date()));
+}
+
+/**
+ * Rings the hour of `t` and says it 600 ms before the ringing ends; without
+ * audio it says it at once and `onRing` is not called. The spoken hour is that
+ * of `t`, not of the moment of speaking.
+ */
+export function chimeHour(t: Date = new Date(), onRing?: RingCallback): void {
+  const ring = ringBell(twelveHour(t));
+  if (!ring) {
+    speak(announcementText(t));
+    return;
+  }
+  const durationMs = ring.durationS * 1000;
+  onRing?.(durationMs);
+  setTimeout(() => {
+    speak(announcementText(t));
+  }, Math.max(0, durationMs - SPEECH_LEAD_MS));
+}
+
+/** Milliseconds from `now` to the next whole local hour, at least 250. */
+export function delayToNextHour(now: Date): number {
+  const into = now.getMinutes() * 60_000 + now.getSeconds() * 1000 + now.getMilliseconds();
+  return Math.max(MIN_CHECK_DELAY_MS, HOUR_MS - into);
+}
+
+interface SchedulerRun {
+  stopped: boolean;
+  timer: ReturnType<typeof setTimeout> | undefined;
+  synth: SpeechSynthesis | undefined;
+  onVoicesChanged: () => void;
+}
+
+/**
+ * Chimes each whole local hour while enabled. The owner (the widget view)
+ * keeps one instance for its whole life, so the last announced hour outlives
+ * turning the chime off and on: a repeated hour after the clocks go back is
+ * not chimed twice.
+ */
+export class HourlyChimeScheduler {
+  /** Read at each chime, so a new one takes effect without a restart. */
+  onRing: RingCallback | undefined;
+  private lastHour: number | null = null;
+  private run: SchedulerRun | null = null;
+
+  constructor(enabled = false, onRing?: RingCallback) {
+    this.onRing = onRing;
+    if (enabled) this.start();
+  }
+
+  get running(): boolean {
+    return this.run !== null;
+  }
+
+  /** The local hour (0–23) of the last chime started, or null. */
+  get lastAnnouncedHour(): number | null {
+    return this.lastHour;
+  }
+
+  setRingCallback(onRing: RingCallback | undefined): void {
+    this.onRing = onRing;
+  }
+
+  setEnabled(enabled: boolean): void {
+    if (enabled) this.start();
+    else this.stop();
+  }
+
+  start(): void {
+    if (this.run) return;
+    const synth = speechFacility()?.synth;
+    const run: SchedulerRun = {
+      stopped: false,
+      timer: undefined,
+      synth,
+      // Some engines fill the voice list only after being asked for it.
+      onVoicesChanged: () => {
+        synth?.getVoices();
+      },
+    };
+    this.run = run;
+    if (synth) {
+      synth.getVoices();
+      synth.addEventListener('voiceschanged', run.onVoicesChanged);
+    }
+    this.arm(run);
+  }
+
+  /** Stops checking and silences speech; a bell already ringing rings on. */
+  stop(): void {
+    const run = this.run;
+    if (!run) return;
+    this.run = null;
+    run.stopped = true;
+    clearTimeout(run.timer);
+    run.timer = undefined;
+    if (run.synth) {
+      run.synth.removeEventListener('voiceschanged', run.onVoicesChanged);
+      run.synth.cancel();
+    }
+  }
+
+  private arm(run: SchedulerRun): void {
+    run.timer = setTimeout(() => this.check(run), delayToNextHour(new Date()));
+  }
+
+  private check(run: SchedulerRun): void {
+    run.timer = undefined;
+    if (run.stopped) return;
+    const now = new Date();
+    // Minute 0 only: an early firing re-arms for the rest of the hour, a late
+    // one (after sleep) lets that hour pass.
+    if (now.getMinutes() === 0 && now.getHours() !== this.lastHour) {
+      this.lastHour = now.getHours();
+      chimeHour(now, this.onRing);
+    }
+    this.arm(run);
+  }
+}

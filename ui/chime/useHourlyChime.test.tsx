@@ -1,0 +1,61 @@
+// @vitest-environment happy-dom
+import { render } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useHourlyChime } from './useHourlyChime';
+import { installFakeAudio, installFakeSpeech, type FakeSpeech } from './test-fakes';
+
+function Widget({ enabled, onRing }: { enabled: boolean; onRing: (ms: number) => void }) {
+  useHourlyChime(enabled, onRing);
+  return null;
+}
+
+let speech: FakeSpeech;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date(2024, 0, 15, 7, 30));
+  installFakeAudio();
+  speech = installFakeSpeech();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe('useHourlyChime', () => {
+  it('follows the flag, uses the latest callback and stops on unmount', () => {
+    const first = vi.fn();
+    const second = vi.fn();
+    const view = render(<Widget enabled={false} onRing={first} />);
+    expect(vi.getTimerCount()).toBe(0);
+
+    view.rerender(<Widget enabled onRing={first} />);
+    expect(speech.listenerCount).toBe(1);
+    view.rerender(<Widget enabled onRing={second} />);
+    vi.advanceTimersByTime(30 * 60_000);
+    expect(first).not.toHaveBeenCalled();
+    expect(second).toHaveBeenCalledWith(7200);
+
+    view.unmount();
+    expect(speech.listenerCount).toBe(0);
+    vi.advanceTimersByTime(2 * 60 * 60_000);
+    expect(second).toHaveBeenCalledTimes(1);
+  });
+
+  it('keeps the last announced hour while the flag is toggled', () => {
+    const onRing = vi.fn();
+    vi.setSystemTime(new Date(2024, 0, 15, 7, 59));
+    const view = render(<Widget enabled onRing={onRing} />);
+    vi.advanceTimersByTime(60_000);
+    expect(onRing).toHaveBeenCalledTimes(1);
+
+    // The clocks go back an hour while the chime is off.
+    vi.setSystemTime(new Date(2024, 0, 15, 7, 59));
+    view.rerender(<Widget enabled={false} onRing={onRing} />);
+    view.rerender(<Widget enabled onRing={onRing} />);
+    vi.advanceTimersByTime(60_000);
+    expect(onRing).toHaveBeenCalledTimes(1);
+    view.unmount();
+  });
+});

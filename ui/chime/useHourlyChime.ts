@@ -1,0 +1,22 @@
+import { useEffect, useRef } from 'preact/hooks';
+import { HourlyChimeScheduler, type RingCallback } from './announce';
+
+/**
+ * Runs the hourly chime while `enabled` is on. One scheduler lives as long as
+ * the view, so its last announced hour survives the setting being toggled.
+ */
+export function useHourlyChime(enabled: boolean, onRing?: RingCallback): void {
+  const ref = useRef<HourlyChimeScheduler | null>(null);
+  if (ref.current === null) ref.current = new HourlyChimeScheduler(false, onRing);
+  const scheduler = ref.current;
+
+  useEffect(() => {
+    scheduler.setRingCallback(onRing);
+  }, [scheduler, onRing]);
+
+  useEffect(() => {
+    scheduler.setEnabled(enabled);
+  }, [scheduler, enabled]);
+
+  useEffect(() => () => scheduler.stop(), [scheduler]);
+}
