@@ -16,13 +16,16 @@ export class FakeHost {
   private readonly stores: { path: string; data: Record<string, unknown> }[] = [];
   private readonly sinks = new Map<string, Sink>();
   private readonly failures = new Map<string, unknown>();
+  private readonly onceFailures = new Map<string, unknown>();
   private readonly handlers = new Map<string, OpHandler>();
   windows = new Set<string>(['main']);
   version = '1.0.1';
 
   /** The next (and every later) call of `op` rejects with `error`, until cleared. */
   fail(op: string, error: unknown = new Error(`${op} failed`)): void { this.failures.set(op, error); }
-  clearFailure(op: string): void { this.failures.delete(op); }
+  clearFailure(op: string): void { this.failures.delete(op); this.onceFailures.delete(op); }
+  /** Only the next call of `op` rejects with `error`; later calls behave normally. */
+  failNext(op: string, error: unknown = new Error(`${op} failed`)): void { this.onceFailures.set(op, error); }
   /** Overrides or adds the answer of one operation. */
   on(op: string, handler: OpHandler): void { this.handlers.set(op, handler); }
 
@@ -48,6 +51,11 @@ export class FakeHost {
     this.calls.push({ label, op, args });
     await Promise.resolve();
     if (this.failures.has(op)) throw this.failures.get(op);
+    if (this.onceFailures.has(op)) {
+      const error = this.onceFailures.get(op);
+      this.onceFailures.delete(op);
+      throw error;
+    }
     const custom = this.handlers.get(op);
     if (custom) return custom(args, label);
     const store = () => {

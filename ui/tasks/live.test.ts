@@ -1,0 +1,112 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeHost, setHostBridge } from '../shell';
+import { subscribeTasks, subscribeTodayKey, type TaskListState } from './live';
+import type { Task } from './record';
+
+const task = (id: string): Task => ({
+  id,
+  title: `Task ${id}`,
+  endDate: '2024-06-20',
+  completed: false,
+  completedAt: null,
+  createdAt: '2024-06-01T00:00:00.000Z',
+  transferCount: 0,
+});
+
+describe('subscribeTodayKey', () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it.each([
+    ['an ordinary night', new Date(2024, 5, 14, 23, 58, 45), '2024-06-15'],
+    ['new year', new Date(2023, 11, 31, 23, 59, 59), '2024-01-01'],
+    ['a leap day', new Date(2024, 1, 28, 23, 59, 0, 1), '2024-02-29'],
+    ['the night before a spring clock change', new Date(2024, 2, 9, 23, 59, 30), '2024-03-10'],
+  ])('changes once, within 60 s after midnight, on %s', (_name, start, after) => {
+    vi.useFakeTimers();
+    vi.setSystemTime(start);
+    const seen: string[] = [];
+    const release = subscribeTodayKey((key) => seen.push(key));
+    expect(seen).toEqual([]);
+
+    const midnight = new Date(start.getFullYear(), start.getMonth(), start.getDate() + 1).getTime();
+    vi.advanceTimersByTime(midnight - start.getTime() - 1);
+    expect(seen).toEqual([]);
+    vi.advanceTimersByTime(60_000);
+    expect(seen).toEqual([after]);
+    vi.advanceTimersByTime(60 * 60_000);
+    expect(seen).toEqual([after]);
+
+    release();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('subscribeTasks', () => {
+  let fake: FakeHost;
+  beforeEach(() => {
+    fake = new FakeHost();
+    setHostBridge(fake.bridge('tasks'));
+    fake.files.set('tasks.json', { tasks: [task('a')] });
+  });
+  afterEach(() => {
+    setHostBridge(undefined);
+    vi.restoreAllMocks();
+  });
+
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const broadcast = (payload: unknown) => fake.bridge('main').invoke('event.emit', { event: 'tasks-changed', payload });
+
+  it('publishes the stored list, then every list broadcast, and nothing after release', async () => {
+    const states: TaskListState[] = [];
+    const release = subscribeTasks((state) => states.push(state));
+    await settle();
+    expect(states).toEqual([{ tasks: [task('a')], isLoading: false }]);
+
+    await broadcast([task('b')]);
+    await broadcast({ not: 'a list' });
+    await broadcast(null);
+    expect(states).toEqual([
+      { tasks: [task('a')], isLoading: false },
+      { tasks: [task('b')], isLoading: false },
+    ]);
+
+    release();
+    await broadcast([task('c')]);
+    expect(states).toHaveLength(2);
+    expect(fake.callsOf('event.unlisten')).toEqual([{ event: 'tasks-changed' }]);
+  });
+
+  it('drops the read when released before it arrives, and still stops listening', async () => {
+    const onChange = vi.fn();
+    const release = subscribeTasks(onChange);
+    release();
+    await settle();
+    await broadcast([task('b')]);
+    expect(onChange).not.toHaveBeenCalled();
+    expect(fake.callsOf('event.unlisten')).toHaveLength(1);
+  });
+
+  it('keeps a list broadcast while its first read was under way', async () => {
+    let answerRead: () => void = () => undefined;
+    fake.on('store.get', () => new Promise((resolve) => (answerRead = () => resolve([[task('old')], true]))));
+    const states: TaskListState[] = [];
+    subscribeTasks((state) => states.push(state));
+    await settle();
+    await broadcast([task('new')]);
+    answerRead();
+    await settle();
+    expect(states).toEqual([{ tasks: [task('new')], isLoading: false }]);
+  });
+
+  it('reads the list even when listening fails', async () => {
+    const consoleError = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    fake.fail('event.listen');
+    const states: TaskListState[] = [];
+    subscribeTasks((state) => states.push(state));
+    await settle();
+    expect(states).toEqual([{ tasks: [task('a')], isLoading: false }]);
+    expect(consoleError).toHaveBeenCalledWith('[tasks] subscribe failed:', expect.any(Error));
+  });
+});

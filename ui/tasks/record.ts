@@ -1,0 +1,96 @@
+import { isValidDayKey, todayDayKey, type DayKey } from './daykey';
+
+export interface Task {
+  id: string;
+  /** 1–255 UTF-16 code units, single-spaced, trimmed. */
+  title: string;
+  endDate: DayKey;
+  completed: boolean;
+  /** When it was last marked complete; null while open. */
+  completedAt: string | null;
+  createdAt: string;
+  /** How many times it was moved to the next day. */
+  transferCount: number;
+}
+
+export const TASKS_FILE = 'tasks.json';
+export const TASKS_KEY = 'tasks';
+export const TASKS_CHANGED_EVENT = 'tasks-changed';
+export const TASKS_AUTO_SAVE_MS = 200;
+export const MAX_TITLE_LENGTH = 255;
+
+export function newTaskId(): string {
+  const cryptoApi = (globalThis as { crypto?: Partial<Crypto> }).crypto;
+  // randomUUID exists only in secure contexts.
+  if (typeof cryptoApi?.randomUUID === 'function') return cryptoApi.randomUUID();
+  const random = Math.floor(Math.random() * 1_000_000);
+  return `task-${Date.now().toString(36)}-${random.toString(36)}`;
+}
+
+// Spelled out rather than \s so the set does not depend on the engine's Unicode version.
+const WHITE_SPACE = '\\t-\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff';
+const WHITE_SPACE_RUN = new RegExp(`[${WHITE_SPACE}]+`, 'g');
+const LEADING_WHITE_SPACE = new RegExp(`^[${WHITE_SPACE}]+`);
+const TRAILING_WHITE_SPACE = new RegExp(`[${WHITE_SPACE}]+$`);
+
+export function cleanTitle(value: unknown): string {
+  if (typeof value !== 'string') return '';
+  let title = value.replace(WHITE_SPACE_RUN, ' ').replace(LEADING_WHITE_SPACE, '').replace(TRAILING_WHITE_SPACE, '');
+  if (title.length > MAX_TITLE_LENGTH) {
+    title = title.slice(0, MAX_TITLE_LENGTH);
+    // Drop a high surrogate left without its partner by the cut.
+    const last = title.charCodeAt(title.length - 1);
+    if (last >= 0xd800 && last <= 0xdbff) title = title.slice(0, -1);
+    // The cut may end on the space between two words.
+    title = title.replace(TRAILING_WHITE_SPACE, '');
+  }
+  return title;
+}
+
+function member(source: object, key: string): unknown {
+  return Object.hasOwn(source, key) ? (source as Record<string, unknown>)[key] : undefined;
+}
+
+/** A valid task made from `value`, or undefined when it has no usable title. */
+export function normalizeTask(value: unknown): Task | undefined {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return undefined;
+  const title = cleanTitle(member(value, 'title'));
+  if (title === '') return undefined;
+  const completed = Boolean(member(value, 'completed'));
+  const id = member(value, 'id');
+  const endDate = member(value, 'endDate');
+  const completedAt = member(value, 'completedAt');
+  const createdAt = member(value, 'createdAt');
+  const transferCount = member(value, 'transferCount');
+  return {
+    id: typeof id === 'string' && id !== '' ? id : newTaskId(),
+    title,
+    endDate: isValidDayKey(endDate) ? endDate : todayDayKey(),
+    completed,
+    completedAt: completed && typeof completedAt === 'string' ? completedAt : null,
+    createdAt: typeof createdAt === 'string' ? createdAt : new Date().toISOString(),
+    transferCount: Number.isInteger(transferCount) && (transferCount as number) > 0 ? (transferCount as number) : 0,
+  };
+}
+
+const collator = new Intl.Collator();
+
+function canonicalOrder(a: Task, b: Task): number {
+  if (a.completed !== b.completed) return a.completed ? 1 : -1;
+  return collator.compare(a.endDate, b.endDate) || collator.compare(a.createdAt, b.createdAt);
+}
+
+/** Valid tasks with distinct ids (the first wins), open before completed, then by end date and creation. */
+export function normalizeTaskList(value: unknown): Task[] {
+  if (!Array.isArray(value)) return [];
+  const seen = new Set<string>();
+  const tasks: Task[] = [];
+  for (const element of value) {
+    const task = normalizeTask(element);
+    if (!task || seen.has(task.id)) continue;
+    seen.add(task.id);
+    tasks.push(task);
+  }
+  // Array.prototype.sort is stable, so full ties keep their stored order.
+  return tasks.sort(canonicalOrder);
+}

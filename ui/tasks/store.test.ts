@@ -1,0 +1,224 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeHost, setHostBridge } from '../shell';
+import type { Task } from './record';
+import {
+  addTask,
+  changeTasks,
+  deleteTask,
+  moveTaskToNextDay,
+  openTaskStore,
+  readTasks,
+  setTaskCompleted,
+  updateTask,
+} from './store';
+
+const NOW = new Date(2024, 5, 15, 10, 30); // local 2024-06-15
+const TODAY = '2024-06-15';
+
+let fake: FakeHost;
+let consoleError: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(NOW);
+  fake = new FakeHost();
+  setHostBridge(fake.bridge('tasks'));
+  consoleError = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  setHostBridge(undefined);
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const ops = () => fake.calls.map((c) => c.op);
+const storedTasks = () => fake.files.get('tasks.json')?.tasks as Task[] | undefined;
+const task = (id: string, fields: Partial<Task> = {}): Task => ({
+  id,
+  title: `Task ${id}`,
+  endDate: '2024-06-20',
+  completed: false,
+  completedAt: null,
+  createdAt: `2024-06-01T00:00:0${id.length}.000Z`,
+  transferCount: 0,
+  ...fields,
+});
+const seed = (...tasks: Task[]) => fake.files.set('tasks.json', { tasks });
+
+describe('readTasks', () => {
+  it.each<[string, Record<string, unknown> | undefined]>([
+    ['no file', undefined],
+    ['an empty object', {}],
+    ['tasks null', { tasks: null }],
+    ['tasks a number', { tasks: 3 }],
+    ['tasks an object', { tasks: { a: task('a') } }],
+  ])('reads %s as an empty list without a log line', async (_name, file) => {
+    if (file) fake.files.set('tasks.json', file);
+    expect(await readTasks()).toEqual([]);
+    expect(consoleError).not.toHaveBeenCalled();
+  });
+
+  it('normalises what it reads', async () => {
+    seed(task('b', { endDate: '2024-06-30' }), task('a'), { ...task('b'), title: 'dup' });
+    expect((await readTasks()).map((t) => t.id)).toEqual(['a', 'b']);
+  });
+
+  it.each(['store.load', 'store.get'])('logs and gives an empty list when %s fails', async (op) => {
+    seed(task('a'));
+    const error = new Error('disk gone');
+    fake.fail(op, error);
+    expect(await readTasks()).toEqual([]);
+    expect(consoleError).toHaveBeenCalledWith('[tasks] read failed, using an empty list:', error);
+  });
+});
+
+describe('openTaskStore', () => {
+  it('opens tasks.json once per window, sharing an opening in progress', async () => {
+    const [a, b] = await Promise.all([openTaskStore(), openTaskStore(), readTasks()]);
+    expect(a).toBe(b);
+    await openTaskStore();
+    expect(fake.callsOf('store.load')).toEqual([{ path: 'tasks.json', autoSave: 200 }]);
+  });
+
+  it('remembers a failed opening: reads stay empty and changes fail', async () => {
+    fake.fail('store.load');
+    expect(await readTasks()).toEqual([]);
+    fake.clearFailure('store.load');
+    seed(task('a'));
+    expect(await readTasks()).toEqual([]);
+    await expect(addTask('New', TODAY)).rejects.toThrow('store.load failed');
+    expect(fake.callsOf('store.load')).toHaveLength(1);
+    expect(consoleError).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('changeTasks', () => {
+  it('stores, saves and broadcasts the normalised list, and returns it', async () => {
+    seed(task('late', { endDate: '2024-07-01' }));
+    const result = await changeTasks((tasks) => [...tasks, task('soon', { title: '  Soon \n now ' })]);
+    expect(result.map((t) => [t.id, t.title])).toEqual([['soon', 'Soon now'], ['late', 'Task late']]);
+    expect(ops()).toEqual(['store.load', 'store.get', 'store.set', 'store.save', 'event.emit']);
+    expect(storedTasks()).toEqual(result);
+    expect(fake.emitted).toEqual([{ event: 'tasks-changed', payload: result }]);
+  });
+
+  it('writes tasks.json in the form a JSON reader expects', async () => {
+    await addTask('Water the plants', '2024-06-18');
+    await setTaskCompleted((await readTasks())[0]!.id, true);
+    const file = JSON.parse(JSON.stringify(fake.files.get('tasks.json'))) as Record<string, unknown>;
+    expect(Object.keys(file)).toEqual(['tasks']);
+    const [record] = file.tasks as Record<string, unknown>[];
+    expect(record).toEqual({
+      id: expect.stringMatching(/^[0-9a-f-]{36}$/),
+      title: 'Water the plants',
+      endDate: '2024-06-18',
+      completed: true,
+      completedAt: NOW.toISOString(),
+      createdAt: NOW.toISOString(),
+      transferCount: 0,
+    });
+    expect(record!.createdAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+  });
+
+  it('applies changes issued together one at a time, in order, losing none', async () => {
+    const results = await Promise.all([
+      addTask('One', '2024-06-18'),
+      addTask('Two', '2024-06-17'),
+      addTask('Three', '2024-06-16'),
+    ]);
+    expect(results.map((r) => r?.length)).toEqual([1, 2, 3]);
+    expect(storedTasks()?.map((t) => t.title)).toEqual(['Three', 'Two', 'One']);
+    expect(fake.emitted.map((e) => (e.payload as Task[]).length)).toEqual([1, 2, 3]);
+    // Each change reads only after the previous one has broadcast.
+    expect(ops()).toEqual([
+      'store.load',
+      ...Array(3).fill(['store.get', 'store.set', 'store.save', 'event.emit']).flat(),
+    ]);
+  });
+
+  it.each([
+    ['updateTask', () => updateTask('gone', { title: 'x' })],
+    ['setTaskCompleted', () => setTaskCompleted('gone', true)],
+    ['moveTaskToNextDay', () => moveTaskToNextDay('gone')],
+    ['deleteTask', () => deleteTask('gone')],
+  ])('%s of an id matching nothing still saves and broadcasts', async (_name, change) => {
+    seed(task('a'));
+    const result = await change();
+    expect(result).toEqual([task('a')]);
+    expect(fake.saves).toHaveLength(1);
+    expect(fake.emitted).toEqual([{ event: 'tasks-changed', payload: [task('a')] }]);
+  });
+
+  it.each(['store.load', 'store.get', 'store.set', 'store.save', 'event.emit'])('stops at a failure of %s and passes it on', async (op) => {
+    seed(task('a'));
+    const error = new Error(`${op} refused`);
+    fake.fail(op, error);
+    await expect(addTask('New', TODAY)).rejects.toBe(error);
+    const done = ops();
+    expect(done[done.length - 1]).toBe(op);
+    if (op !== 'event.emit') expect(fake.emitted).toEqual([]);
+    // A saved file whose broadcast failed stays saved.
+    expect(storedTasks()?.length).toBe(op === 'event.emit' ? 2 : 1);
+    expect(consoleError).not.toHaveBeenCalled();
+  });
+
+  it('goes on with the next change after one fails', async () => {
+    fake.failNext('store.save');
+    const first = addTask('First', TODAY);
+    const second = changeTasks(() => {
+      throw new Error('bad transform');
+    });
+    const third = addTask('Third', TODAY);
+    await expect(first).rejects.toThrow('store.save failed');
+    await expect(second).rejects.toThrow('bad transform');
+    // The first change's set stays done, so the third builds on it.
+    expect((await third)?.map((t) => t.title)).toEqual(['First', 'Third']);
+    expect(fake.emitted).toHaveLength(1);
+  });
+});
+
+describe('change operations', () => {
+  it('addTask writes nothing for a blank title', async () => {
+    expect(await addTask(' \t\u3000 ', TODAY)).toBeUndefined();
+    expect(fake.calls).toEqual([]);
+  });
+
+  it.each(['', '2024-02-30', '15/06/2024'])('addTask with end date %j uses today', async (endDate) => {
+    const [added] = (await addTask('Call home', endDate))!;
+    expect(added).toMatchObject({ title: 'Call home', endDate: TODAY, completed: false, completedAt: null, transferCount: 0 });
+  });
+
+  it.each([
+    ['2024-02-28', '2024-02-29', 1],
+    ['2023-12-31', '2024-01-01', 1],
+    ['2024-06-12', '2024-06-13', 1], // from its own end date, not from today
+    ['9999-12-31', TODAY, 1], // past the valid years: today, yet still counted as a move
+  ])('moveTaskToNextDay from %s gives %s', async (endDate, expected, count) => {
+    seed(task('a', { endDate }));
+    const [moved] = await moveTaskToNextDay('a');
+    expect(moved).toMatchObject({ endDate: expected, transferCount: count });
+  });
+
+  it('setTaskCompleted stamps completion and clears it again', async () => {
+    seed(task('a'));
+    let [a] = await setTaskCompleted('a', true);
+    expect(a).toMatchObject({ completed: true, completedAt: NOW.toISOString() });
+    [a] = await setTaskCompleted('a', false);
+    expect(a).toMatchObject({ completed: false, completedAt: null });
+    vi.setSystemTime(new Date(2024, 5, 16, 8, 0));
+    [a] = await setTaskCompleted('a', true);
+    expect(a!.completedAt).toBe(new Date(2024, 5, 16, 8, 0).toISOString());
+  });
+
+  it('updateTask patches only the record with that id', async () => {
+    seed(task('a'), task('b'));
+    const result = await updateTask('b', { title: 'Renamed', endDate: '2024-06-01' });
+    expect(result).toEqual([task('b', { title: 'Renamed', endDate: '2024-06-01' }), task('a')]);
+  });
+
+  it('deleteTask removes the record', async () => {
+    seed(task('a'), task('b'));
+    expect((await deleteTask('a')).map((t) => t.id)).toEqual(['b']);
+    expect(storedTasks()?.map((t) => t.id)).toEqual(['b']);
+  });
+});

@@ -1,0 +1,101 @@
+import { emit, hostBridge, Store, type HostBridge } from '../shell';
+import { addDays, isValidDayKey, todayDayKey } from './daykey';
+import {
+  cleanTitle,
+  normalizeTask,
+  normalizeTaskList,
+  TASKS_AUTO_SAVE_MS,
+  TASKS_CHANGED_EVENT,
+  TASKS_FILE,
+  TASKS_KEY,
+  type Task,
+} from './record';
+
+// One opening per window, kept even when it failed so it is never retried.
+// Keyed by the bridge, which stands for the window (tests swap in fresh ones).
+const openings = new WeakMap<HostBridge, Promise<Store>>();
+
+export function openTaskStore(): Promise<Store> {
+  let bridge: HostBridge;
+  try {
+    bridge = hostBridge();
+  } catch (error) {
+    return Promise.reject(error);
+  }
+  let opening = openings.get(bridge);
+  if (!opening) {
+    opening = Store.load(TASKS_FILE, { autoSave: TASKS_AUTO_SAVE_MS });
+    openings.set(bridge, opening);
+  }
+  return opening;
+}
+
+/** The stored list, normalised; an empty list (logged) when the store cannot be read. */
+export async function readTasks(): Promise<Task[]> {
+  try {
+    const store = await openTaskStore();
+    return normalizeTaskList(await store.get(TASKS_KEY));
+  } catch (error) {
+    console.error('[tasks] read failed, using an empty list:', error);
+    return [];
+  }
+}
+
+export type TaskTransform = (tasks: Task[]) => readonly Task[];
+
+// Changes run one after another so none reads the list before the previous one stored it.
+let queue: Promise<unknown> = Promise.resolve();
+
+async function applyChange(transform: TaskTransform): Promise<Task[]> {
+  const store = await openTaskStore();
+  const current = normalizeTaskList(await store.get(TASKS_KEY));
+  const next = normalizeTaskList(transform(current));
+  await store.set(TASKS_KEY, next);
+  await store.save();
+  await emit(TASKS_CHANGED_EVENT, next);
+  return next;
+}
+
+/**
+ * The only write path: applies `transform` to the stored list, stores, saves
+ * and broadcasts the normalised result. Rejects with the first failure; steps
+ * already done stay done.
+ */
+export function changeTasks(transform: TaskTransform): Promise<Task[]> {
+  const change = queue.then(() => applyChange(transform));
+  queue = change.catch(() => undefined);
+  return change;
+}
+
+/** Adds a task; resolves to undefined without writing when the title is blank. */
+export async function addTask(title: string, endDate: string): Promise<Task[] | undefined> {
+  const cleaned = cleanTitle(title);
+  if (cleaned === '') return undefined;
+  const task = normalizeTask({
+    title: cleaned,
+    endDate: isValidDayKey(endDate) ? endDate : todayDayKey(),
+    createdAt: new Date().toISOString(),
+  }) as Task;
+  return changeTasks((tasks) => [...tasks, task]);
+}
+
+export function updateTask(id: string, patch: Partial<Task>): Promise<Task[]> {
+  return changeTasks((tasks) => tasks.map((task) => (task.id === id ? { ...task, ...patch } : task)));
+}
+
+export function setTaskCompleted(id: string, completed: boolean): Promise<Task[]> {
+  return updateTask(id, { completed, completedAt: completed ? new Date().toISOString() : null });
+}
+
+/** One day after the task's own end date, whatever today is. */
+export function moveTaskToNextDay(id: string): Promise<Task[]> {
+  return changeTasks((tasks) =>
+    tasks.map((task) =>
+      task.id === id ? { ...task, endDate: addDays(task.endDate, 1), transferCount: task.transferCount + 1 } : task,
+    ),
+  );
+}
+
+export function deleteTask(id: string): Promise<Task[]> {
+  return changeTasks((tasks) => tasks.filter((task) => task.id !== id));
+}
