@@ -1,10 +1,23 @@
-import { render } from 'preact';
+import { render, type ComponentType } from 'preact';
+import '@fortawesome/fontawesome-free/css/fontawesome.css';
+import '@fortawesome/fontawesome-free/css/solid.css';
 import './styles/base.css';
-import { chooseView } from './widget/route';
+import './styles/widget.css';
+import './styles/calendar.css';
+import { WidgetWindow, chooseView, type ViewName } from './widget';
+import { SettingsWindow } from './settings';
+import { TasksWindow } from './tasks';
+
+const views: Record<ViewName, ComponentType> = {
+  widget: WidgetWindow,
+  settings: SettingsWindow,
+  tasks: TasksWindow,
+};
 
 // Routing: the `window` query parameter picks the view; the host opens the
 // widget with no query.
 const view = chooseView(window.location.search);
 document.documentElement.dataset.window = view;
 const root = document.getElementById('root');
-if (root) render(<div>{view}</div>, root);
+const View = views[view];
+if (root) render(<View />, root);

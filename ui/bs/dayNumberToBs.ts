@@ -7,11 +7,13 @@ export function dayNumberToBs(n: number): YearMonthDate {
   if (!Number.isInteger(n) || n < 1 || n > totalDays) {
     throw new Error(`The epoch difference is not within the boundaries 1 - ${totalDays}`);
   }
-  const yearIndex = yearSpans.findIndex((span) => span.before < n && n <= span.before + span.days);
-  const dayOfYear = n - yearSpans[yearIndex].before;
+  // A linear scan: at most 91 years, then 12 months.
+  const years = yearSpans;
+  let yearIndex = 0;
+  while (n > years[yearIndex].before + years[yearIndex].days) yearIndex++;
+  const dayOfYear = n - years[yearIndex].before;
   const months = monthSpans[yearIndex];
-  const month = months.findIndex(
-    (span) => span.before < dayOfYear && dayOfYear <= span.before + span.days,
-  );
+  let month = 0;
+  while (dayOfYear > months[month].before + months[month].days) month++;
   return { year: FIRST_BS_YEAR + yearIndex, month, date: dayOfYear - months[month].before };
 }

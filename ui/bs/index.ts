@@ -1,1 +1,17 @@
-export {};
+export { bsMonthLengths } from './monthLengths';
+export { yearSpans, monthSpans, totalDays } from './spans';
+export type { Span } from './spans';
+export { bsToDayNumber } from './bsToDayNumber';
+export { dayNumberToBs } from './dayNumberToBs';
+export { adToDayNumber } from './adToDayNumber';
+export { dayNumberToAd } from './dayNumberToAd';
+export { convertBsToAd } from './convertBsToAd';
+export { convertAdToBs } from './convertAdToBs';
+export { localiseDigits } from './localiseDigits';
+export { formatBs } from './formatBs';
+export { parseBsText } from './parseBsText';
+export { bsLocales } from './locales';
+export type { BsLocale } from './locales';
+export { BsDate } from './BsDate';
+export { RANGE_ERROR_MESSAGE } from './errors';
+export type { Language, DateRecord, YearMonthDate, AdBsPair } from './types';

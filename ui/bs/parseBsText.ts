@@ -14,11 +14,13 @@ const DAY_FIRST = new RegExp(`([0-9]{1,2})${SEP}([0-9]{1,2})${SEP}([0-9]{4})`);
 export function parseBsText(text: string): YearMonthDate {
   const yearFirst = YEAR_FIRST.exec(text);
   if (yearFirst) {
-    return { year: Number(yearFirst[1]), month: Number(yearFirst[2]) - 1, date: Number(yearFirst[3]) };
+    const [, year, month, date] = yearFirst;
+    return { year: Number(year), month: Number(month) - 1, date: Number(date) };
   }
   const dayFirst = DAY_FIRST.exec(text);
   if (dayFirst) {
-    return { year: Number(dayFirst[3]), month: Number(dayFirst[2]) - 1, date: Number(dayFirst[1]) };
+    const [, date, month, year] = dayFirst;
+    return { year: Number(year), month: Number(month) - 1, date: Number(date) };
   }
   throw new Error(FORMAT_ERROR_MESSAGE);
 }

@@ -18,7 +18,10 @@ export interface Spans {
 export const totalDays = 33238;
 
 /** Builds the running sums of a month-length table and checks its grand total. */
-export function buildSpans(table: readonly (readonly number[])[], expectedTotal = totalDays): Spans {
+export function buildSpans(
+  table: readonly (readonly number[])[],
+  expectedTotal = totalDays,
+): Spans {
   const yearSpans: Span[] = [];
   const monthSpans: (readonly Span[])[] = [];
   let yearBefore = 0;

@@ -1,1 +1,20 @@
-export {};
+export type { SettingsRecord, Layout, TimeFormat } from './record';
+export {
+  DEFAULT_SETTINGS,
+  LAYOUTS,
+  TIME_FORMATS,
+  SETTINGS_FILE,
+  SETTINGS_KEY,
+  SETTINGS_CHANGED_EVENT,
+  SETTINGS_AUTO_SAVE_MS,
+  normalizeSettings,
+} from './record';
+export { readSettings, writeSettings } from './persistence';
+export { SettingsWindow, ExternalLink } from './SettingsWindow';
+export { shortenLink } from './shortenLink';
+export { chimeMessage } from './chimeMessage';
+export { mergeSettings, appearanceDefaults } from './mergeSettings';
+export { DEVELOPER, PLACEHOLDER_DEVELOPER, developerFromConfig, whatsappLink, mailtoLink } from './developer';
+export type { DeveloperContacts } from './developer';
+export { SETTINGS_TABS, LAYOUT_CHOICES, TIME_FORMAT_CHOICES, SETTINGS_STATUS, formatOpacity } from './settingsChoices';
+export type { SettingsTab, Choice } from './settingsChoices';

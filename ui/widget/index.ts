@@ -1,1 +1,63 @@
-export {};
+export { chooseView } from './route';
+export type { ViewName } from './route';
+export {
+  devanagariDigits,
+  nepaliMeridiem,
+  weekdayAbbreviations,
+  toDevanagariDigits,
+  localiseNumber,
+  formatClockTime,
+  formatBsDateLine,
+  clockTexts,
+} from './clockText';
+export type { ClockTime, ClockTexts } from './clockText';
+export { MinuteClock, msUntilNextMinute } from './minuteClock';
+export type { ClockTimers } from './minuteClock';
+export { useMinuteClock } from './useMinuteClock';
+export type { ClockState } from './useMinuteClock';
+export { colorToRgba } from './colors';
+export { widgetRootClass, bellButtonClass, bellTitle } from './appearance';
+export type { RootClassInput } from './appearance';
+export { PANEL_SIZE, widgetSizeFor, targetWindowSize, panelLift, nextTop } from './windowSize';
+export type { LogicalSize } from './windowSize';
+export { WidgetResizer } from './resizePass';
+export type { ResizableWindow, ResizeRequest } from './resizePass';
+export { DRAG_THRESHOLD, reachesDragThreshold } from './drag';
+export type { ScreenPoint } from './drag';
+export {
+  FIRST_VIEW_YEAR,
+  LAST_VIEW_YEAR,
+  GRID_CELL_COUNT,
+  GRID_ERROR_TEXT,
+  REST_COLUMN,
+  shiftMonth,
+  canShowPrevious,
+  canShowNext,
+  bsDayOf,
+  initialViewedMonth,
+  buildMonthGrid,
+  monthTitle,
+  dayStatusMap,
+  pendingCount,
+  pendingText,
+  formatAdDate,
+  footerRecord,
+} from './calendar';
+export type { ViewedMonth, BsDay, CalendarCell, MonthGrid, FooterRecord } from './calendar';
+export {
+  SETTINGS_WINDOW,
+  TASKS_WINDOW,
+  openSecondaryWindow,
+  openSettingsWindow,
+  openTasksWindow,
+  hideWidgetToTray,
+  quitWidget,
+} from './secondaryWindows';
+export type { SecondaryLabel, SecondaryWindowOptions } from './secondaryWindows';
+export { useSettings } from './useSettings';
+export { useWidgetResize } from './useWidgetResize';
+export { useWindowDrag } from './useWindowDrag';
+export { useRingIndicator } from './useRingIndicator';
+export { MonthCalendarPanel } from './MonthCalendarPanel';
+export type { MonthCalendarPanelProps } from './MonthCalendarPanel';
+export { WidgetWindow } from './WidgetWindow';

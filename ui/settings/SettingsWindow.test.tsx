@@ -1,0 +1,201 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { MockInstance } from 'vitest';
+import { FakeHost, setHostBridge } from '../shell';
+import { DEFAULT_SETTINGS } from './index';
+import type { SettingsRecord } from './index';
+import { DEVELOPER } from './developer';
+import { SettingsWindow } from './SettingsWindow';
+
+let fake: FakeHost;
+let consoleError: MockInstance<typeof console.error>;
+
+beforeEach(() => {
+  fake = new FakeHost();
+  setHostBridge(fake.bridge('settings'));
+  consoleError = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+});
+afterEach(async () => {
+  cleanup();
+  // Let writes still under way reach this test's host, not the next one's.
+  await settle();
+  setHostBridge(undefined);
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const seed = (record: Partial<SettingsRecord>) =>
+  fake.files.set('settings.json', { settings: { ...DEFAULT_SETTINGS, ...record } });
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const stored = () => fake.files.get('settings.json')?.settings as SettingsRecord | undefined;
+const writes = () => fake.callsOf('store.set').length;
+
+async function openWindow() {
+  render(<SettingsWindow />);
+  expect(screen.getByText('Loading settings…')).toBeTruthy();
+  await screen.findByText('Velmorane Settings');
+}
+const checkbox = (name: RegExp) => screen.getByRole('checkbox', { name }) as HTMLInputElement;
+const status = () => screen.getByRole('status').textContent;
+const logged = (text: string) => consoleError.mock.calls.some(([first]) => first === text);
+
+describe('run on startup', () => {
+  it('shows the facility enabled while the stored value is false, and stores it with the next change', async () => {
+    seed({ runOnStartup: false });
+    fake.on('autostart.is_enabled', () => true);
+    await openWindow();
+    expect(checkbox(/Run on startup/).checked).toBe(true);
+    await settle();
+    expect(writes()).toBe(0);
+
+    fireEvent.click(checkbox(/Hourly chime/));
+    await waitFor(() => expect(stored()).toMatchObject({ runOnStartup: true, hourlySpeaking: true }));
+  });
+
+  it('shows the stored value when the query fails', async () => {
+    seed({ runOnStartup: true });
+    fake.fail('autostart.is_enabled');
+    await openWindow();
+    expect(checkbox(/Run on startup/).checked).toBe(true);
+    expect(logged('[autostart] status check failed:')).toBe(true);
+  });
+
+  it.each([
+    [false, 'autostart.enable', 'Added to Windows startup.'],
+    [true, 'autostart.disable', 'Removed from Windows startup.'],
+  ])('from %s asks %s, stores the new state and says so', async (before, op, message) => {
+    fake.on('autostart.is_enabled', () => before);
+    await openWindow();
+    fireEvent.click(checkbox(/Run on startup/));
+    await waitFor(() => expect(status()).toBe(message));
+    expect(fake.callsOf(op)).toHaveLength(1);
+    await waitFor(() => expect(stored()?.runOnStartup).toBe(!before));
+  });
+
+  it('keeps the checkbox and stores nothing when enabling fails, however often', async () => {
+    fake.fail('autostart.enable');
+    await openWindow();
+    for (let attempt = 0; attempt < 2; attempt += 1) {
+      fireEvent.click(checkbox(/Run on startup/));
+      await waitFor(() => expect(status()).toBe('Could not change the Windows startup setting.'));
+      await waitFor(() => expect(checkbox(/Run on startup/).checked).toBe(false));
+    }
+    expect(logged('[autostart] toggle failed:')).toBe(true);
+    await settle();
+    expect(writes()).toBe(0);
+  });
+});
+
+describe('appearance', () => {
+  it('resets colours, opacity and layout but keeps the 24-hour clock', async () => {
+    seed({ layout: 'horizontal', timeFormat: '24', backgroundColor: '#000000', foregroundColor: '#ff0000', backgroundOpacity: 0.3, showWeekday: true });
+    await openWindow();
+    expect(screen.getByText('0.30')).toBeTruthy();
+    fireEvent.click(screen.getByText('Reset appearance'));
+    expect(status()).toBe('Appearance reset to defaults.');
+    expect(screen.getByText('0.65')).toBeTruthy();
+    await waitFor(() =>
+      expect(stored()).toEqual({ ...DEFAULT_SETTINGS, timeFormat: '24', showWeekday: true }),
+    );
+  });
+
+  it('stores every slider step in order, and colours as they are picked', async () => {
+    await openWindow();
+    const slider = screen.getByRole('slider') as HTMLInputElement;
+    expect(slider.step).toBe('0.05');
+    for (const value of ['0.6', '0.55', '1']) fireEvent.input(slider, { target: { value } });
+    expect(screen.getByText('1.00')).toBeTruthy();
+    const [background] = document.querySelectorAll<HTMLInputElement>('input.settings__color');
+    fireEvent.input(background!, { target: { value: '#123456' } });
+    await waitFor(() => expect(writes()).toBe(4));
+    expect(fake.callsOf('store.set').map((c) => (c.value as SettingsRecord).backgroundOpacity)).toEqual([0.6, 0.55, 1, 1]);
+    expect(stored()).toMatchObject({ backgroundOpacity: 1, backgroundColor: '#123456' });
+  });
+
+  it('switches the layout and the time format through their choices', async () => {
+    await openWindow();
+    fireEvent.click(screen.getByRole('radio', { name: /Horizontal/ }));
+    fireEvent.click(screen.getByRole('radio', { name: /24-hour/ }));
+    expect(screen.getByRole('radio', { name: /Horizontal/ }).closest('label')?.className).toBe(
+      'settings__choice settings__choice--active',
+    );
+    await waitFor(() => expect(stored()).toMatchObject({ layout: 'horizontal', timeFormat: '24' }));
+  });
+});
+
+describe('tests and tabs', () => {
+  it('says what the test buttons did', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2024, 4, 10, 0, 30));
+    await openWindow();
+    fireEvent.click(screen.getByText('Test hourly chime'));
+    expect(status()).toBe('Chiming 12 times, then announcing.');
+    fireEvent.click(screen.getByText('Test bell'));
+    expect(status()).toBe('No audio engine available in this webview.');
+    fireEvent.click(screen.getByText('Test voice'));
+    expect(status()).toBe('No speech engine available in this webview.');
+  });
+
+  it('keeps the status message across a visit to About', async () => {
+    await openWindow();
+    fireEvent.click(screen.getByText('Reset appearance'));
+    fireEvent.click(screen.getByRole('tab', { name: 'About' }));
+    expect(screen.getByRole('tab', { name: 'About' }).getAttribute('aria-selected')).toBe('true');
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(screen.queryByText('Reset appearance')).toBeNull();
+    expect(screen.getByText('Close')).toBeTruthy();
+    fireEvent.click(screen.getByRole('tab', { name: 'Settings' }));
+    expect(status()).toBe('Appearance reset to defaults.');
+  });
+
+  it('shows the version once known, and "…" when the lookup fails', async () => {
+    await openWindow();
+    fireEvent.click(screen.getByRole('tab', { name: 'About' }));
+    expect(screen.getByText('Version').nextElementSibling?.textContent).toBe('1.0.1');
+    cleanup();
+
+    fake.fail('app.version');
+    await openWindow();
+    fireEvent.click(screen.getByRole('tab', { name: 'About' }));
+    await settle();
+    expect(screen.getByText('Version').nextElementSibling?.textContent).toBe('…');
+    expect(logged('[about] version lookup failed:')).toBe(true);
+  });
+
+  it('opens developer links outside the window', async () => {
+    await openWindow();
+    fireEvent.click(screen.getByRole('tab', { name: 'About' }));
+    const email = screen.getByText(DEVELOPER.email);
+    expect(fireEvent.click(email)).toBe(false);
+    expect(fake.callsOf('open_external')).toEqual([{ url: `mailto:${DEVELOPER.email}` }]);
+
+    fake.fail('open_external');
+    fireEvent.click(screen.getByText('WhatsApp').nextElementSibling!.firstElementChild!);
+    await waitFor(() => expect(logged('[about] could not open link:')).toBe(true));
+  });
+
+  it('closes its own window', async () => {
+    await openWindow();
+    fireEvent.click(screen.getByText('Close'));
+    await waitFor(() => expect(fake.callsOf('window.close')).toEqual([{ label: 'settings' }]));
+  });
+});
+
+it('ignores a read that completes after the window has closed', async () => {
+  let release!: () => void;
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  fake.on('store.get', async () => {
+    await gate;
+    return [{ ...DEFAULT_SETTINGS, layout: 'horizontal' }, true];
+  });
+  const view = render(<SettingsWindow />);
+  view.unmount();
+  release();
+  await settle();
+  await settle();
+  expect(view.container.innerHTML).toBe('');
+  expect(writes()).toBe(0);
+  expect(consoleError).not.toHaveBeenCalled();
+});

@@ -1,0 +1,40 @@
+import type { SettingsRecord } from './index';
+
+export type SettingsTab = 'settings' | 'about';
+
+export interface Choice<V extends string> {
+  value: V;
+  label: string;
+  hint: string;
+}
+
+export const SETTINGS_TABS: readonly { value: SettingsTab; label: string }[] = [
+  { value: 'settings', label: 'Settings' },
+  { value: 'about', label: 'About' },
+];
+
+export const LAYOUT_CHOICES: readonly Choice<SettingsRecord['layout']>[] = [
+  { value: 'default', label: 'Default', hint: 'Date above a large clock' },
+  { value: 'horizontal', label: 'Horizontal', hint: 'Date and time on one line' },
+];
+
+export const TIME_FORMAT_CHOICES: readonly Choice<SettingsRecord['timeFormat']>[] = [
+  { value: '12', label: '12-hour', hint: '02:15 PM' },
+  { value: '24', label: '24-hour', hint: '14:15' },
+];
+
+export const SETTINGS_STATUS = {
+  startupAdded: 'Added to Windows startup.',
+  startupRemoved: 'Removed from Windows startup.',
+  startupFailed: 'Could not change the Windows startup setting.',
+  voiceSpoke: 'Spoke using a local system voice.',
+  voiceMissing: 'No speech engine available in this webview.',
+  bellRang: 'Rang the bell.',
+  bellMissing: 'No audio engine available in this webview.',
+  appearanceReset: 'Appearance reset to defaults.',
+} as const;
+
+/** The opacity as the window shows it, always with two decimals. */
+export function formatOpacity(opacity: number): string {
+  return opacity.toFixed(2);
+}

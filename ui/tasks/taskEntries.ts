@@ -1,0 +1,78 @@
+import { classifyTask } from './index';
+import type { DayKey, Task, TaskStatus } from './index';
+
+export type StatusFilter = 'pending' | TaskStatus | 'all';
+
+/** One task with its status against the window's day. */
+export interface TaskEntry {
+  task: Task;
+  status: TaskStatus;
+}
+
+export type TaskCounts = Record<StatusFilter, number>;
+
+export const STATUS_FILTERS: readonly { value: StatusFilter; label: string }[] = [
+  { value: 'pending', label: 'Pending' },
+  { value: 'overdue', label: 'Overdue' },
+  { value: 'today', label: 'Due today' },
+  { value: 'upcoming', label: 'Upcoming' },
+  { value: 'completed', label: 'Completed' },
+  { value: 'all', label: 'All' },
+];
+
+export const STATUS_LABELS: Readonly<Record<TaskStatus, string>> = {
+  overdue: 'Overdue',
+  today: 'Due today',
+  upcoming: 'Upcoming',
+  completed: 'Completed',
+};
+
+/** The list in its own order, each task paired with its status on `today`. */
+export function taskEntries(tasks: readonly Task[], today: DayKey): TaskEntry[] {
+  return tasks.map((task) => ({ task, status: classifyTask(task, today) }));
+}
+
+/** Counts over the whole list, whatever the filters. */
+export function countEntries(entries: readonly TaskEntry[]): TaskCounts {
+  const counts: TaskCounts = { pending: 0, overdue: 0, today: 0, upcoming: 0, completed: 0, all: 0 };
+  for (const { status } of entries) {
+    counts[status] += 1;
+    counts.all += 1;
+    if (status !== 'completed') counts.pending += 1;
+  }
+  return counts;
+}
+
+export function passesStatusFilter(status: TaskStatus, filter: StatusFilter): boolean {
+  if (filter === 'all') return true;
+  if (filter === 'pending') return status !== 'completed';
+  return status === filter;
+}
+
+/**
+ * Entries that pass the status filter and the end-date range. Both bounds are
+ * inclusive and compared as text; an empty bound is no bound, and bounds the
+ * wrong way round are not swapped, so they leave nothing.
+ */
+export function visibleEntries(
+  entries: readonly TaskEntry[],
+  filter: StatusFilter,
+  from: DayKey | '',
+  to: DayKey | '',
+): TaskEntry[] {
+  return entries.filter(
+    ({ task, status }) =>
+      passesStatusFilter(status, filter) && (from === '' || task.endDate >= from) && (to === '' || task.endDate <= to),
+  );
+}
+
+/** @example subtitleText(counts) // '4 pending · 1 overdue · 2 due today' */
+export function subtitleText(counts: TaskCounts): string {
+  if (counts.pending === 0) return 'Nothing pending.';
+  return `${counts.pending} pending · ${counts.overdue} overdue · ${counts.today} due today`;
+}
+
+/** Where a missing list and an over-filtered one differ. */
+export function emptyListText(counts: TaskCounts): string {
+  return counts.all === 0 ? 'No tasks yet. Add the first one above.' : 'No tasks match these filters.';
+}

@@ -1,0 +1,166 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { Language } from '../bs';
+import type { Task } from '../tasks';
+import { MonthCalendarPanel } from './MonthCalendarPanel';
+
+afterEach(cleanup);
+
+function task(endDate: string, completed = false): Task {
+  return { id: `${endDate}-${completed}`, title: 't', endDate, completed, completedAt: null, createdAt: '', transferCount: 0 };
+}
+
+// BS 2082 Baisakh 1 is Monday, AD 2025-04-14.
+const NOW = new Date(2025, 3, 14, 10, 30);
+const TASKS = [
+  task('2025-04-10'), // Chaitra 28, 2081: overdue
+  task('2025-04-14'),
+  task('2025-04-20'), // Baisakh 7
+  task('2025-04-16', true), // Baisakh 3, completed only
+];
+
+function show(props: { now?: Date; language?: Language; tasks?: Task[] } = {}) {
+  const onClose = vi.fn();
+  const view = render(<MonthCalendarPanel now={props.now ?? NOW} language={props.language ?? 'en'} tasks={props.tasks ?? TASKS} onClose={onClose} />);
+  const $ = (selector: string) => view.container.querySelector(selector);
+  const $$ = (selector: string) => [...view.container.querySelectorAll(selector)];
+  const day = (text: string) => $$('.calendar__day').find((cell) => cell.firstChild?.textContent === text) as HTMLElement;
+  return { view, onClose, $, $$, day };
+}
+
+describe('MonthCalendarPanel', () => {
+  it('shows a titled six-week grid of the current month', () => {
+    const { $, $$ } = show();
+    const group = screen.getByRole('group', { name: 'Nepali calendar' });
+    expect(group.className).toBe('calendar');
+    expect($('.calendar__title')?.textContent).toBe('Baisakh 2082');
+    expect($$('.calendar__weekday').map((c) => c.textContent)).toEqual(['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat']);
+    expect($('.calendar__weekdays')?.getAttribute('aria-hidden')).toBe('true');
+    expect($$('.calendar__weekday--rest').map((c) => c.textContent)).toEqual(['Sat']);
+    const cells = $$('.calendar__grid > *');
+    expect(cells).toHaveLength(42);
+    // Baisakh 1, 2082 is a Monday: one blank before, 31 days, 10 blanks after.
+    expect(cells[0]?.tagName).toBe('SPAN');
+    expect(cells[0]?.getAttribute('aria-hidden')).toBe('true');
+    expect(cells[1]?.textContent).toBe('1');
+    expect($$('.calendar__day')).toHaveLength(31);
+  });
+
+  it('marks today, the rest days and the days with open tasks', () => {
+    const { $$, day } = show();
+    expect(day('1').className).toBe('calendar__cell calendar__day calendar__day--today');
+    expect($$('.calendar__day--rest').map((c) => c.textContent)).toEqual(['6', '13', '20', '27']);
+    // The blank cell in column 6 of the last row carries no rest class.
+    const cells = $$('.calendar__grid > *');
+    expect(cells[41]?.className).toBe('calendar__cell');
+    expect(day('1').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--today');
+    expect(day('7').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--upcoming');
+    expect(day('3').querySelector('.calendar__dot')).toBeNull();
+    expect($$('.calendar__dot')).toHaveLength(2);
+  });
+
+  it('shows the overdue dot in the previous month', () => {
+    const { day } = show();
+    fireEvent.click(screen.getByRole('button', { name: 'Previous month' }));
+    expect(screen.getByText('Chaitra 2081')).toBeTruthy();
+    expect(day('28').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--overdue');
+    expect(day('28').querySelector('.calendar__dot')?.getAttribute('aria-hidden')).toBe('true');
+  });
+
+  it('tells today in the footer until a day is picked, and toggles the pick', () => {
+    const { $, day } = show();
+    expect($('.calendar__footer-date')?.textContent).toBe('Monday · 14 Apr 2025');
+    expect($('.calendar__footer-tasks')?.textContent).toBe('1 task');
+
+    fireEvent.click(day('6'));
+    expect(day('6').className).toBe('calendar__cell calendar__day calendar__day--selected calendar__day--rest');
+    expect(day('6').getAttribute('aria-pressed')).toBe('true');
+    expect($('.calendar__footer-date')?.textContent).toBe('Saturday · 19 Apr 2025');
+    expect($('.calendar__footer-tasks')).toBeNull();
+
+    fireEvent.click(day('7'));
+    expect(day('6').getAttribute('aria-pressed')).toBe('false');
+    expect($('.calendar__footer-date')?.textContent).toBe('Sunday · 20 Apr 2025');
+    expect($('.calendar__footer-tasks')?.textContent).toBe('1 task');
+
+    fireEvent.click(day('3'));
+    expect($('.calendar__footer-date')?.textContent).toBe('Wednesday · 16 Apr 2025');
+    expect($('.calendar__footer-tasks')).toBeNull();
+
+    fireEvent.click(day('3'));
+    expect($('.calendar__day--selected')).toBeNull();
+    expect($('.calendar__footer-date')?.textContent).toBe('Monday · 14 Apr 2025');
+  });
+
+  it('keeps the pick while navigating; the title returns to today and clears it', () => {
+    const { $, day } = show();
+    fireEvent.click(day('7'));
+    fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
+    expect($('.calendar__title')?.textContent).toBe('Asar 2082');
+    expect($('.calendar__footer-date')?.textContent).toBe('Sunday · 20 Apr 2025');
+
+    fireEvent.click(screen.getByTitle('Go to the current month'));
+    expect($('.calendar__title')?.textContent).toBe('Baisakh 2082');
+    expect($('.calendar__day--selected')).toBeNull();
+    expect($('.calendar__footer-date')?.textContent).toBe('Monday · 14 Apr 2025');
+  });
+
+  it('speaks Nepali names and digits, with the AD date in English', () => {
+    const tasks = [task('2025-04-14'), task('2025-04-14'), task('2025-04-14')];
+    const { $, $$ } = show({ language: 'np', tasks });
+    expect($('.calendar__title')?.textContent).toBe('बैशाख २०८२');
+    expect($$('.calendar__weekday')[0]?.textContent).toBe('आइत');
+    expect($('.calendar__day--today')?.firstChild?.textContent).toBe('१');
+    expect($('.calendar__footer-date')?.textContent).toBe('सोमबार · 14 Apr 2025');
+    expect($('.calendar__footer-tasks')?.textContent).toBe('३ काम');
+  });
+
+  it.each([
+    ['opens on Baisakh 2000 when today is outside the table', new Date(2040, 0, 1), 'Baisakh 2000', true, false],
+    ['stops at Chaitra 2090', new Date(2034, 3, 13), 'Chaitra 2090', false, true],
+  ])('%s', (_name, now, title, previousDisabled, nextDisabled) => {
+    const { $ } = show({ now });
+    expect($('.calendar__title')?.textContent).toBe(title);
+    expect((screen.getByRole('button', { name: 'Previous month' }) as HTMLButtonElement).disabled).toBe(previousDisabled);
+    expect((screen.getByRole('button', { name: 'Next month' }) as HTMLButtonElement).disabled).toBe(nextDisabled);
+  });
+
+  it('outside the table: no footer until a day is picked, and the title stays put', () => {
+    const { $, day } = show({ now: new Date(2040, 0, 1) });
+    expect($('.calendar__footer')).toBeNull();
+    expect($('.calendar__day--today')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
+    fireEvent.click(screen.getByTitle('Go to the current month'));
+    expect($('.calendar__title')?.textContent).toBe('Jestha 2000');
+    fireEvent.click(day('1'));
+    expect($('.calendar__footer-date')?.textContent).toBe('Friday · 14 May 1943');
+  });
+
+  it('closes with its button and with Escape, and stops listening when gone', () => {
+    const { view, onClose } = show();
+    fireEvent.click(screen.getByRole('button', { name: 'Close the calendar' }));
+    fireEvent.keyDown(window, { key: 'Enter' });
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(2);
+    view.unmount();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+
+  it('follows a new day without losing the month or the pick', () => {
+    const { view, $, day } = show();
+    fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
+    fireEvent.click(day('5'));
+    view.rerender(
+      <MonthCalendarPanel now={new Date(2025, 3, 15, 0, 0, 1)} language="en" tasks={TASKS} onClose={() => undefined} />,
+    );
+    expect($('.calendar__title')?.textContent).toBe('Jestha 2082');
+    expect($('.calendar__day--selected')?.firstChild?.textContent).toBe('5');
+    fireEvent.click(screen.getByRole('button', { name: 'Previous month' }));
+    expect($('.calendar__day--today')?.firstChild?.textContent).toBe('2');
+    // The task of Baisakh 1 is overdue now.
+    expect(day('1').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--overdue');
+  });
+});

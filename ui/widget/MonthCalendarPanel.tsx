@@ -1,0 +1,146 @@
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import type { Language } from '../bs';
+import { dayKeyFromDate, type DayKey, type Task } from '../tasks';
+import {
+  REST_COLUMN,
+  bsDayOf,
+  buildMonthGrid,
+  canShowNext,
+  canShowPrevious,
+  dayStatusMap,
+  footerRecord,
+  initialViewedMonth,
+  monthTitle,
+  pendingText,
+  shiftMonth,
+  type CalendarCell,
+} from './calendar';
+import { localiseNumber, weekdayAbbreviations } from './clockText';
+
+export interface MonthCalendarPanelProps {
+  now: Date;
+  language?: Language;
+  tasks?: readonly Task[];
+  onClose: () => void;
+}
+
+const NO_TASKS: readonly Task[] = [];
+
+function dayCellClass(key: DayKey, column: number, todayKey: DayKey, selected: DayKey | null): string {
+  const classes = ['calendar__cell', 'calendar__day'];
+  if (key === todayKey) classes.push('calendar__day--today');
+  if (key === selected) classes.push('calendar__day--selected');
+  if (column === REST_COLUMN) classes.push('calendar__day--rest');
+  return classes.join(' ');
+}
+
+/** The BS month view above the widget's bar. Its state starts afresh each time it opens. */
+export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onClose }: MonthCalendarPanelProps) {
+  const [viewed, setViewed] = useState(() => initialViewedMonth(now));
+  const [selected, setSelected] = useState<DayKey | null>(null);
+
+  const todayKey = dayKeyFromDate(now);
+  const today = useMemo(() => bsDayOf(now), [todayKey]);
+  const statuses = useMemo(() => dayStatusMap(tasks, todayKey), [tasks, todayKey]);
+  const grid = useMemo(() => buildMonthGrid(viewed), [viewed.year, viewed.month]);
+  const title = monthTitle(viewed, language);
+  const footerDay = selected ?? todayKey;
+  const footer = useMemo(() => footerRecord(footerDay, tasks, language), [footerDay, tasks, language]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onClose]);
+
+  const goToday = () => {
+    if (!today) return;
+    setViewed({ year: today.year, month: today.month });
+    setSelected(null);
+  };
+  const toggle = (key: DayKey) => setSelected((current) => (current === key ? null : key));
+
+  const renderCell = (cell: CalendarCell, index: number) => {
+    if (cell.kind === 'blank') return <span key={index} class="calendar__cell" aria-hidden="true" />;
+    const status = statuses.get(cell.key);
+    const isSelected = cell.key === selected;
+    return (
+      <button
+        key={index}
+        type="button"
+        class={dayCellClass(cell.key, index % 7, todayKey, selected)}
+        aria-pressed={isSelected ? 'true' : 'false'}
+        onClick={() => toggle(cell.key)}
+      >
+        {localiseNumber(cell.day, language)}
+        {status && <span class={`calendar__dot calendar__dot--${status}`} aria-hidden="true" />}
+      </button>
+    );
+  };
+
+  const pending = footer ? pendingText(footer.pending, language) : null;
+
+  return (
+    <div class="calendar" role="group" aria-label="Nepali calendar">
+      <header class="calendar__header">
+        <button
+          type="button"
+          class="calendar__nav"
+          title="Previous month"
+          aria-label="Previous month"
+          disabled={!canShowPrevious(viewed)}
+          onClick={() => setViewed((v) => shiftMonth(v, -1))}
+        >
+          <i class="fa-solid fa-chevron-left" aria-hidden="true" />
+        </button>
+        <button type="button" class="calendar__title" title="Go to the current month" onClick={goToday}>
+          {title}
+        </button>
+        <button
+          type="button"
+          class="calendar__nav"
+          title="Next month"
+          aria-label="Next month"
+          disabled={!canShowNext(viewed)}
+          onClick={() => setViewed((v) => shiftMonth(v, 1))}
+        >
+          <i class="fa-solid fa-chevron-right" aria-hidden="true" />
+        </button>
+        <button
+          type="button"
+          class="calendar__nav calendar__nav--close"
+          title="Close the calendar"
+          aria-label="Close the calendar"
+          onClick={onClose}
+        >
+          <i class="fa-solid fa-xmark" aria-hidden="true" />
+        </button>
+      </header>
+      {grid.ok ? (
+        <>
+          <div class="calendar__weekdays" aria-hidden="true">
+            {weekdayAbbreviations[language].map((name, column) => (
+              <span
+                key={column}
+                class={column === REST_COLUMN ? 'calendar__weekday calendar__weekday--rest' : 'calendar__weekday'}
+              >
+                {name}
+              </span>
+            ))}
+          </div>
+          <div class="calendar__grid">{grid.cells.map(renderCell)}</div>
+        </>
+      ) : (
+        <p class="calendar__error">{grid.error}</p>
+      )}
+      {footer && (
+        <footer class="calendar__footer">
+          <span class="calendar__footer-date">{`${footer.weekday} · ${footer.adDate}`}</span>
+          {pending && <span class="calendar__footer-tasks">{pending}</span>}
+        </footer>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,341 @@
+// @vitest-environment happy-dom
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DEFAULT_SETTINGS, type SettingsRecord } from '../settings';
+import { FakeHost, setHostBridge } from '../shell';
+import { addDays, todayDayKey } from '../tasks';
+import { WidgetWindow } from './WidgetWindow';
+
+let host: FakeHost;
+
+beforeEach(() => {
+  host = new FakeHost();
+  setHostBridge(host.bridge('main'));
+});
+
+afterEach(() => {
+  cleanup();
+  setHostBridge(undefined);
+  vi.restoreAllMocks();
+});
+
+function storedTask(id: string, daysFromToday: number, completed = false) {
+  return {
+    id,
+    title: `Task ${id}`,
+    endDate: addDays(todayDayKey(), daysFromToday),
+    completed,
+    completedAt: completed ? '2025-01-01T00:00:00.000Z' : null,
+    createdAt: `2025-01-01T00:00:0${id.length}.000Z`,
+    transferCount: 0,
+  };
+}
+
+async function open(settings: Partial<SettingsRecord> = {}, tasks: unknown[] = []) {
+  host.files.set('settings.json', { settings: { ...DEFAULT_SETTINGS, ...settings } });
+  host.files.set('tasks.json', { tasks });
+  const view = render(<WidgetWindow />);
+  // Ready once the settings listener is registered and the tasks were read.
+  await waitFor(() => {
+    expect(host.callsOf('event.listen').map((c) => c.event)).toEqual(
+      expect.arrayContaining(['settings-changed', 'tasks-changed']),
+    );
+  });
+  const root = view.container.firstElementChild as HTMLElement;
+  const $ = (selector: string) => root.querySelector(selector) as HTMLElement | null;
+  return { view, root, $ };
+}
+
+const sizes = () => host.callsOf('window.set_size').map((c) => `${c.width}x${c.height}`);
+
+/** Delivers a broadcast to the widget as another window would send it. */
+async function broadcast(event: string, payload: unknown) {
+  await act(async () => {
+    await host.bridge('settings').invoke('event.emit', { event, payload });
+  });
+}
+
+describe('WidgetWindow view tree', () => {
+  it.each<[Partial<SettingsRecord>, string]>([
+    [{}, 'widget widget--default'],
+    [{ layout: 'horizontal' }, 'widget widget--horizontal'],
+    [{ nepaliDisplay: true }, 'widget widget--default widget--nepali'],
+    [{ layout: 'horizontal', nepaliDisplay: true }, 'widget widget--horizontal widget--nepali'],
+  ])('%o: root classes %s', async (settings, classes) => {
+    const { root, $ } = await open(settings);
+    await waitFor(() => expect(root.className).toBe(classes));
+    const horizontal = settings.layout === 'horizontal';
+    const date = $('.widget__date') as HTMLButtonElement;
+    expect(date.type).toBe('button');
+    expect(date.getAttribute('title')).toBe(horizontal ? null : date.textContent);
+    expect($('.widget__divider') !== null).toBe(horizontal);
+    expect($('.widget__divider')?.getAttribute('aria-hidden') ?? 'true').toBe('true');
+  });
+
+  it('shows the time with its meridiem, and no meridiem in 24-hour form', async () => {
+    const { $ } = await open();
+    expect($('.widget__time')?.firstChild?.textContent).toMatch(/^\d\d:\d\d$/);
+    expect($('.widget__meridiem')?.textContent).toMatch(/^(AM|PM)$/);
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS, timeFormat: '24' });
+    expect($('.widget__meridiem')).toBeNull();
+  });
+
+  it('lays out four action buttons and a separator', async () => {
+    const { $ } = await open();
+    const actions = [...($('.widget__actions')?.children ?? [])];
+    expect(actions.map((el) => [el.tagName, el.className, el.getAttribute('title'), el.getAttribute('aria-label')])).toEqual([
+      ['BUTTON', 'widget__icon-btn', 'Tasks', 'Tasks'],
+      ['BUTTON', 'widget__icon-btn', 'Settings', 'Open settings'],
+      ['SPAN', 'widget__actions-sep', null, null],
+      ['BUTTON', 'widget__icon-btn', 'Minimise to system tray', 'Minimise to system tray'],
+      ['BUTTON', 'widget__icon-btn widget__icon-btn--danger', 'Exit Velmorane', 'Exit Velmorane'],
+    ]);
+    expect(actions.map((el) => el.querySelector('i')?.className ?? null)).toEqual([
+      'fa-solid fa-bell',
+      'fa-solid fa-gear',
+      null,
+      'fa-solid fa-minus',
+      'fa-solid fa-xmark',
+    ]);
+    expect(actions.every((el) => el.tagName !== 'BUTTON' || (el as HTMLButtonElement).type === 'button')).toBe(true);
+  });
+
+  it.each([
+    [
+      'two overdue and one due today',
+      [storedTask('a', -2), storedTask('bb', -1), storedTask('ccc', 0)],
+      'Tasks — 2 past its end date',
+      'widget__icon-btn widget__icon-btn--alert-overdue',
+    ],
+    [
+      'three due today',
+      [storedTask('a', 0), storedTask('bb', 0), storedTask('ccc', 0), storedTask('dddd', 3)],
+      'Tasks — 3 due today',
+      'widget__icon-btn widget__icon-btn--alert-due',
+    ],
+    ['only upcoming or completed', [storedTask('a', 2), storedTask('bb', -3, true)], 'Tasks', 'widget__icon-btn'],
+  ])('bell with %s', async (_name, tasks, title, classes) => {
+    const { $ } = await open({}, tasks);
+    const bell = $('.widget__actions button') as HTMLElement;
+    await waitFor(() => expect(bell.getAttribute('title')).toBe(title));
+    expect(bell.getAttribute('aria-label')).toBe(title);
+    expect(bell.className).toBe(classes);
+  });
+
+  it('tints the background from the settings and turns it opaque under the pointer', async () => {
+    const { root } = await open({ backgroundColor: '#102030', foregroundColor: '#ABC', backgroundOpacity: 0 });
+    await waitFor(() => expect(root.style.getPropertyValue('--widget-bg')).toBe('rgba(16, 32, 48, 0)'));
+    expect(root.style.getPropertyValue('--widget-fg')).toBe('#ABC');
+    fireEvent.pointerEnter(root);
+    expect(root.style.getPropertyValue('--widget-bg')).toBe('rgba(16, 32, 48, 1)');
+    fireEvent.pointerLeave(root);
+    expect(root.style.getPropertyValue('--widget-bg')).toBe('rgba(16, 32, 48, 0)');
+  });
+});
+
+describe('WidgetWindow settings and resizing', () => {
+  it('resizes on open and on layout, weekday and panel changes only', async () => {
+    const { root, $ } = await open();
+    await waitFor(() => expect(sizes()).toEqual(['220x86']));
+
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS, backgroundColor: '#000', nepaliDisplay: true, timeFormat: '24' });
+    expect(root.className).toBe('widget widget--default widget--nepali');
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS, showWeekday: true });
+    await waitFor(() => expect(sizes()).toEqual(['220x86', '220x86']));
+
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS, layout: 'horizontal', showWeekday: true });
+    await waitFor(() => expect(sizes()).toEqual(['220x86', '220x86', '374x40']));
+
+    fireEvent.click($('.widget__date') as HTMLElement);
+    await waitFor(() => expect(sizes().at(-1)).toBe('374x288'));
+    expect(sizes()).toHaveLength(4);
+  });
+
+  it('takes the stored layout when it arrives', async () => {
+    await open({ layout: 'horizontal' });
+    await waitFor(() => expect(sizes()).toEqual(['220x86', '330x40']));
+  });
+
+  it('ignores a settings event without a payload', async () => {
+    const { root } = await open({ layout: 'horizontal' });
+    await broadcast('settings-changed', null);
+    expect(root.className).toBe('widget widget--horizontal');
+  });
+
+  it('opens the panel upwards over the date and closes it back down', async () => {
+    host.on('window.outer_position', () => ({ x: 40, y: 500 }));
+    const { root, $ } = await open();
+    const date = $('.widget__date') as HTMLElement;
+    expect(date.getAttribute('aria-expanded')).toBe('false');
+
+    fireEvent.click(date);
+    expect(date.getAttribute('aria-expanded')).toBe('true');
+    expect(root.className).toBe('widget widget--default widget--expanded');
+    const panel = $('.widget__panel');
+    expect(panel?.hasAttribute('data-no-drag')).toBe(true);
+    expect(panel?.querySelector('.calendar')).not.toBeNull();
+    await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 252 }));
+    expect(sizes().at(-1)).toBe('248x334');
+
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(date.getAttribute('aria-expanded')).toBe('false');
+    expect($('.widget__panel')).toBeNull();
+    host.on('window.outer_position', () => ({ x: 40, y: 252 }));
+    await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 500 }));
+    expect(sizes().at(-1)).toBe('220x86');
+  });
+
+  it('stops listening and drops a late settings read when closed', async () => {
+    let answer: (value: unknown) => void = () => undefined;
+    host.on('store.get', () => new Promise((resolve) => (answer = resolve)));
+    const view = render(<WidgetWindow />);
+    await waitFor(() => expect(host.callsOf('store.get')).not.toHaveLength(0));
+    view.unmount();
+    answer([{ ...DEFAULT_SETTINGS, layout: 'horizontal' }, true]);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(host.callsOf('event.listen').map((c) => c.event)).not.toContain('settings-changed');
+  });
+
+  it('ends the settings listener on close', async () => {
+    const { view } = await open();
+    view.unmount();
+    await waitFor(() => expect(host.callsOf('event.unlisten').map((c) => c.event)).toContain('settings-changed'));
+  });
+});
+
+describe('WidgetWindow drag', () => {
+  function press(target: Element, init: { button?: number; x?: number; y?: number } = {}) {
+    fireEvent.pointerDown(target, { button: init.button ?? 0, screenX: init.x ?? 100, screenY: init.y ?? 100, bubbles: true });
+  }
+  function moveTo(x: number, y: number) {
+    fireEvent.pointerMove(window, { screenX: x, screenY: y });
+  }
+  const drags = () => host.callsOf('window.start_dragging').length;
+
+  it('starts at 4 pixels of travel, not at 3', async () => {
+    const { $ } = await open();
+    const time = $('.widget__time') as HTMLElement;
+    press(time);
+    moveTo(103, 100);
+    moveTo(100, 97);
+    fireEvent.pointerUp(window);
+    moveTo(110, 110);
+    await Promise.resolve();
+    expect(drags()).toBe(0);
+
+    press(time);
+    moveTo(102, 102);
+    moveTo(100, 104);
+    await waitFor(() => expect(drags()).toBe(1));
+    // Tracking ended with the drag.
+    moveTo(200, 200);
+    await Promise.resolve();
+    expect(drags()).toBe(1);
+  });
+
+  it('ignores secondary buttons, buttons and the panel', async () => {
+    const { $ } = await open();
+    press($('.widget__time') as HTMLElement, { button: 2 });
+    moveTo(120, 120);
+    press($('.widget__date') as HTMLElement);
+    moveTo(120, 120);
+    press($('.fa-gear') as HTMLElement);
+    moveTo(120, 120);
+    fireEvent.click($('.widget__date') as HTMLElement);
+    press($('.calendar__grid') as HTMLElement);
+    moveTo(140, 140);
+    await Promise.resolve();
+    expect(drags()).toBe(0);
+  });
+
+  it('logs a drag the shell refuses', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    host.fail('window.start_dragging');
+    const { $ } = await open();
+    press($('.widget__time') as HTMLElement);
+    moveTo(104, 100);
+    await waitFor(() => expect(log).toHaveBeenCalledWith('[widget] startDragging failed:', expect.any(Error)));
+  });
+});
+
+describe('WidgetWindow actions', () => {
+  const creations = () => host.callsOf('webview.create_webview_window');
+
+  it('opens the settings window once and focuses it the second time', async () => {
+    await open();
+    fireEvent.click(screen.getByRole('button', { name: 'Open settings' }));
+    await waitFor(() => expect(creations()).toHaveLength(1));
+    expect(creations()[0]).toEqual({
+      label: 'settings',
+      url: 'index.html?window=settings',
+      title: 'Velmorane Settings',
+      width: 400,
+      height: 700,
+      resizable: false,
+      decorations: true,
+      transparent: false,
+      alwaysOnTop: false,
+      skipTaskbar: false,
+      center: true,
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'Open settings' }));
+    await waitFor(() => expect(host.callsOf('window.set_focus')).toEqual([{ label: 'settings' }]));
+    expect(creations()).toHaveLength(1);
+  });
+
+  it('a quick double click still opens one window', async () => {
+    await open();
+    const gear = screen.getByRole('button', { name: 'Open settings' });
+    fireEvent.click(gear);
+    fireEvent.click(gear);
+    await waitFor(() => expect(creations()).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(creations()).toHaveLength(1);
+  });
+
+  it('opens the tasks window from the bell, resizable with a minimum size', async () => {
+    await open();
+    fireEvent.click(screen.getByRole('button', { name: 'Tasks' }));
+    await waitFor(() => expect(creations()).toHaveLength(1));
+    expect(creations()[0]).toMatchObject({
+      label: 'tasks',
+      url: 'index.html?window=tasks',
+      title: 'Velmorane Tasks',
+      width: 500,
+      height: 620,
+      resizable: true,
+      minWidth: 420,
+      minHeight: 460,
+      decorations: true,
+      transparent: false,
+      alwaysOnTop: false,
+      skipTaskbar: false,
+      center: true,
+    });
+  });
+
+  it.each([
+    ['settings', 'Open settings'],
+    ['tasks', 'Tasks'],
+  ])('logs a %s window that cannot be created', async (label, name) => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    host.fail('webview.create_webview_window');
+    await open();
+    fireEvent.click(screen.getByRole('button', { name }));
+    await waitFor(() => expect(log).toHaveBeenCalledWith(`[${label}] failed to open window:`, expect.any(Error)));
+  });
+
+  it.each([
+    ['Minimise to system tray', 'hide_to_tray', '[widget] hide to tray failed:'],
+    ['Exit Velmorane', 'quit_app', '[widget] quit failed:'],
+  ])('%s calls %s and logs its failure', async (name, command, message) => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await open();
+    fireEvent.click(screen.getByRole('button', { name }));
+    await waitFor(() => expect(host.callsOf(command)).toEqual([{}]));
+    expect(log).not.toHaveBeenCalled();
+    host.fail(command);
+    fireEvent.click(screen.getByRole('button', { name }));
+    await waitFor(() => expect(log).toHaveBeenCalledWith(message, expect.any(Error)));
+  });
+});

@@ -1,0 +1,29 @@
+import type { BellAlert, TaskSummary } from '../tasks';
+
+export interface RootClassInput {
+  horizontal: boolean;
+  nepali: boolean;
+  expanded: boolean;
+}
+
+export function widgetRootClass({ horizontal, nepali, expanded }: RootClassInput): string {
+  const classes = ['widget', horizontal ? 'widget--horizontal' : 'widget--default'];
+  if (nepali) classes.push('widget--nepali');
+  if (expanded) classes.push('widget--expanded');
+  return classes.join(' ');
+}
+
+export function bellButtonClass(ringing: boolean, alert: BellAlert): string {
+  const classes = ['widget__icon-btn'];
+  if (ringing) classes.push('widget__icon-btn--ringing');
+  if (alert === 'overdue') classes.push('widget__icon-btn--alert-overdue');
+  else if (alert === 'due') classes.push('widget__icon-btn--alert-due');
+  return classes.join(' ');
+}
+
+/** Title and accessible label of the bell: overdue tasks first, then today's. */
+export function bellTitle(summary: TaskSummary): string {
+  if (summary.overdue >= 1) return `Tasks — ${summary.overdue} past its end date`;
+  if (summary.today >= 1) return `Tasks — ${summary.today} due today`;
+  return 'Tasks';
+}

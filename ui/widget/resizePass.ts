@@ -1,0 +1,81 @@
+import { nextTop, panelLift, targetWindowSize } from './windowSize';
+
+/** What a resize pass needs of the widget's own window. */
+export interface ResizableWindow {
+  scaleFactor(): Promise<number>;
+  /** Top-left corner of the frame, physical pixels. */
+  outerPosition(): Promise<{ x: number; y: number }>;
+  /** Logical pixels. */
+  setSize(width: number, height: number): Promise<void>;
+  /** Physical pixels. */
+  setPosition(x: number, y: number): Promise<void>;
+  currentMonitor(): Promise<{ workArea: { position: { y: number } } } | null>;
+}
+
+export interface ResizeRequest {
+  layout: string;
+  showWeekday: boolean;
+  expanded: boolean;
+}
+
+type Log = (message: string, error: unknown) => void;
+
+/**
+ * Runs resize passes one at a time, in the order they were asked for; each
+ * pass reads the window's position only when its turn comes. Keeps the lift
+ * offset: the net physical pixels earlier passes moved the window up, so that
+ * closing the panel moves it back down by what opening took.
+ */
+export class WidgetResizer {
+  private offset = 0;
+  private tail: Promise<void> = Promise.resolve();
+  private disposed = false;
+
+  constructor(
+    private readonly windowOf: () => ResizableWindow,
+    private readonly log: Log = (message, error) => console.error(message, error),
+  ) {}
+
+  get liftOffset(): number {
+    return this.offset;
+  }
+
+  /** Queues a pass; the promise settles when that pass has ended (it never rejects). */
+  request(request: ResizeRequest): Promise<void> {
+    const pass = this.tail.then(() => (this.disposed ? undefined : this.run(request)));
+    this.tail = pass;
+    return pass;
+  }
+
+  /** Passes still queued do not start; one under way finishes. */
+  dispose(): void {
+    this.disposed = true;
+  }
+
+  private async run({ layout, showWeekday, expanded }: ResizeRequest): Promise<void> {
+    try {
+      const target = targetWindowSize(layout, showWeekday, expanded);
+      const win = this.windowOf();
+      const scale = await win.scaleFactor();
+      const { x, y } = await win.outerPosition();
+      const lift = expanded ? panelLift(scale) : 0;
+      const top = nextTop(y, lift, this.offset, await this.workAreaTop(win));
+      await win.setSize(target.width, target.height);
+      await win.setPosition(x, top);
+      this.offset += y - top;
+    } catch (error) {
+      this.log('[widget] resize failed:', error);
+    }
+  }
+
+  /** Work-area top, 0 without a monitor, null when the lookup failed (no clamp). */
+  private async workAreaTop(win: ResizableWindow): Promise<number | null> {
+    try {
+      const monitor = await win.currentMonitor();
+      return monitor ? monitor.workArea.position.y : 0;
+    } catch (error) {
+      this.log('[widget] monitor lookup failed, skipping the clamp:', error);
+      return null;
+    }
+  }
+}

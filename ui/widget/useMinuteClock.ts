@@ -1,0 +1,30 @@
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import type { Language } from '../bs';
+import { clockTexts, type ClockTexts } from './clockText';
+import { MinuteClock } from './minuteClock';
+
+export interface ClockState extends ClockTexts {
+  now: Date;
+}
+
+/**
+ * A view's running clock: ticks while the view is mounted, and forms the
+ * texts again whenever `now` or an input changes.
+ */
+export function useMinuteClock(
+  language: Language = 'en',
+  timeFormat: string = '12',
+  showWeekday = false,
+): ClockState {
+  const [now, setNow] = useState(() => new Date());
+  useEffect(() => {
+    const clock = new MinuteClock(setNow);
+    clock.start();
+    return () => clock.stop();
+  }, []);
+  const texts = useMemo(
+    () => clockTexts(now, language, timeFormat, showWeekday),
+    [now, language, timeFormat, showWeekday],
+  );
+  return { now, ...texts };
+}

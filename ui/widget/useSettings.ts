@@ -1,0 +1,34 @@
+import { useEffect, useState } from 'preact/hooks';
+import { DEFAULT_SETTINGS, SETTINGS_CHANGED_EVENT, readSettings, type SettingsRecord } from '../settings';
+import { listen, type UnlistenFn } from '../shell';
+
+/**
+ * The view's copy of the settings: the defaults at first, then the stored
+ * record, then every broadcast. Broadcast records are already normalised.
+ */
+export function useSettings(): SettingsRecord {
+  const [settings, setSettings] = useState<SettingsRecord>(() => ({ ...DEFAULT_SETTINGS }));
+
+  useEffect(() => {
+    let open = true;
+    let unlisten: UnlistenFn | undefined;
+
+    (async () => {
+      const stored = await readSettings();
+      if (!open) return;
+      setSettings(stored);
+      const stop = await listen<SettingsRecord | null | undefined>(SETTINGS_CHANGED_EVENT, (payload) => {
+        if (open && payload != null) setSettings(payload);
+      });
+      if (open) unlisten = stop;
+      else stop();
+    })().catch((error: unknown) => console.error('[widget] settings listener failed:', error));
+
+    return () => {
+      open = false;
+      unlisten?.();
+    };
+  }, []);
+
+  return settings;
+}

@@ -1,0 +1,17 @@
+import { useEffect, useState } from 'preact/hooks';
+import { getCurrentWindow } from '../shell';
+import { WidgetResizer } from './resizePass';
+
+/**
+ * Fits the window to the layout and the panel: one pass on open and one on
+ * every change of layout, weekday or panel, nothing else.
+ */
+export function useWidgetResize(layout: string, showWeekday: boolean, expanded: boolean): void {
+  const [resizer] = useState(() => new WidgetResizer(getCurrentWindow));
+
+  useEffect(() => () => resizer.dispose(), [resizer]);
+
+  useEffect(() => {
+    void resizer.request({ layout, showWeekday, expanded });
+  }, [resizer, layout, showWeekday, expanded]);
+}

@@ -1,0 +1,45 @@
+// Window size and position arithmetic of the widget. Sizes are logical
+// pixels, positions and lifts physical pixels.
+
+export interface LogicalSize {
+  width: number;
+  height: number;
+}
+
+const DEFAULT_SIZE: LogicalSize = { width: 220, height: 86 };
+const HORIZONTAL_SIZE: LogicalSize = { width: 330, height: 40 };
+/** Extra width the short weekday needs on the single line. */
+const HORIZONTAL_WEEKDAY_EXTRA = 44;
+
+/** The calendar panel is a square of this side, above the bar. */
+export const PANEL_SIZE = 248;
+
+/** Size of the bar alone; any layout other than "horizontal" is the default one. */
+export function widgetSizeFor(layout: string, showWeekday: boolean): LogicalSize {
+  if (layout !== 'horizontal') return { ...DEFAULT_SIZE };
+  return {
+    width: HORIZONTAL_SIZE.width + (showWeekday ? HORIZONTAL_WEEKDAY_EXTRA : 0),
+    height: HORIZONTAL_SIZE.height,
+  };
+}
+
+/** The whole window: the bar, plus the panel above it while expanded. */
+export function targetWindowSize(layout: string, showWeekday: boolean, expanded: boolean): LogicalSize {
+  const base = widgetSizeFor(layout, showWeekday);
+  if (!expanded) return base;
+  return { width: Math.max(base.width, PANEL_SIZE), height: base.height + PANEL_SIZE };
+}
+
+/** The panel's height in physical pixels at scale s, halves rounded up. */
+export function panelLift(scale: number): number {
+  return Math.floor(PANEL_SIZE * scale + 0.5);
+}
+
+/**
+ * New top edge: lifted by what the panel needs beyond what earlier passes
+ * already lifted, but never above the work area's top (when it is known).
+ */
+export function nextTop(top: number, lift: number, liftOffset: number, workAreaTop: number | null): number {
+  const wanted = top - (lift - liftOffset);
+  return workAreaTop !== null && wanted < workAreaTop ? workAreaTop : wanted;
+}
