@@ -27,14 +27,17 @@ test: bootstrap $(TEST_BUILD)/velmorane
 	cd ui && npx vitest run
 	cd ui && TZ=America/New_York npx vitest run bs tasks
 	cd $(TEST_BUILD) && ctest --output-on-failure
+	tests/packaging/run $(TEST_BUILD)
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
 
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD); done
 
+# Installs under /usr/local; PREFIX=/usr and DESTDIR=/stage are honoured.
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
+# Builds $(BUILD)/velmorane_<version>_<arch>.deb (installs under /usr).
 package: build
 	cd $(BUILD) && cpack -G DEB
 
