@@ -1,0 +1,205 @@
+#include "lib/shell_ops.hpp"
+
+#include <cmath>
+
+#include "lib/origin.hpp"
+
+namespace velmorane {
+
+namespace {
+
+[[noreturn]] void badArgument(const std::string& name, const std::string& op,
+                              const std::string& expected) {
+  throw ArgumentError("invalid args `" + name + "` for command `" + op + "`: expected " + expected);
+}
+
+double requireNumber(const Json& args, const std::string& name, const std::string& op, double min,
+                     double max) {
+  auto it = args.find(name);
+  if (it == args.end() || !it->is_number()) badArgument(name, op, "a number");
+  double n = it->get<double>();
+  if (!std::isfinite(n) || n < min || n > max) {
+    badArgument(name, op,
+                "a number from " + std::to_string(static_cast<long>(min)) + " to " +
+                    std::to_string(static_cast<long>(max)));
+  }
+  return n;
+}
+
+std::optional<bool> optionalBool(const Json& args, const std::string& name, const std::string& op) {
+  auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_boolean()) badArgument(name, op, "a boolean");
+  return it->get<bool>();
+}
+
+std::optional<int> optionalLength(const Json& args, const std::string& name, const std::string& op,
+                                  int min) {
+  auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  return static_cast<int>(std::lround(requireNumber(args, name, op, min, kMaxWindowLength)));
+}
+
+Json pointJson(Point p) { return {{"x", p.x}, {"y", p.y}}; }
+Json sizeJson(Size s) { return {{"width", s.width}, {"height", s.height}}; }
+
+Json monitorJson(const std::optional<MonitorInfo>& m) {
+  if (!m) return nullptr;
+  return {{"name", m->name ? Json(*m->name) : Json(nullptr)},
+          {"scaleFactor", m->scaleFactor},
+          {"position", pointJson(m->position)},
+          {"size", sizeJson(m->size)},
+          {"workArea",
+           {{"position", pointJson(m->workAreaPosition)}, {"size", sizeJson(m->workAreaSize)}}}};
+}
+
+using WindowAction = std::function<Json(ShellWindow&, const Json& args, const std::string& op)>;
+
+// Window operations act on the window named by `label`, or the caller's own.
+void addWindowOp(Dispatcher& dispatcher, Shell& shell, const std::string& name,
+                 WindowAction action) {
+  std::string op = "window." + name;
+  dispatcher.add(op, [&shell, op, action = std::move(action)](
+                         const CallContext& caller, const Json& args, const Reply& reply) {
+    std::string label = caller.label;
+    if (auto it = args.find("label"); it != args.end() && !it->is_null()) {
+      if (!it->is_string()) badArgument("label", op, "a string");
+      label = it->get<std::string>();
+    }
+    ShellWindow* window = shell.findWindow(label);
+    if (!window) {
+      reply.error("window not found: " + label);
+      return;
+    }
+    reply.value(action(*window, args, op));
+  });
+}
+
+}  // namespace
+
+int requirePixels(const Json& args, const std::string& name, const std::string& op) {
+  constexpr double kLimit = kMaxWindowLength * 8.0;
+  return static_cast<int>(std::lround(requireNumber(args, name, op, -kLimit, kLimit)));
+}
+
+void addWindowOps(Dispatcher& dispatcher, Shell& shell) {
+  auto simple = [&](const std::string& name, void (ShellWindow::*method)()) {
+    addWindowOp(dispatcher, shell, name, [method](ShellWindow& w, const Json&, const std::string&) {
+      (w.*method)();
+      return Json(nullptr);
+    });
+  };
+  simple("show", &ShellWindow::show);
+  simple("hide", &ShellWindow::hide);
+  simple("close", &ShellWindow::close);
+  simple("minimize", &ShellWindow::minimize);
+  simple("unminimize", &ShellWindow::unminimize);
+  simple("set_focus", &ShellWindow::setFocus);
+  simple("start_dragging", &ShellWindow::startDragging);
+
+  addWindowOp(dispatcher, shell, "set_always_on_top",
+              [](ShellWindow& w, const Json& args, const std::string& op) {
+                auto onTop = optionalBool(args, "alwaysOnTop", op);
+                if (!onTop) badArgument("alwaysOnTop", op, "a boolean");
+                w.setAlwaysOnTop(*onTop);
+                return Json(nullptr);
+              });
+  addWindowOp(dispatcher, shell, "set_position",
+              [](ShellWindow& w, const Json& args, const std::string& op) {
+                w.setPosition({requirePixels(args, "x", op), requirePixels(args, "y", op)});
+                return Json(nullptr);
+              });
+  addWindowOp(
+      dispatcher, shell, "set_size", [](ShellWindow& w, const Json& args, const std::string& op) {
+        auto length = [&](const char* name) {
+          return static_cast<int>(std::lround(requireNumber(args, name, op, 1, kMaxWindowLength)));
+        };
+        w.setSize({length("width"), length("height")});
+        return Json(nullptr);
+      });
+  addWindowOp(
+      dispatcher, shell, "scale_factor",
+      [](ShellWindow& w, const Json&, const std::string&) { return Json(w.scaleFactor()); });
+  addWindowOp(
+      dispatcher, shell, "outer_position",
+      [](ShellWindow& w, const Json&, const std::string&) { return pointJson(w.outerPosition()); });
+  addWindowOp(dispatcher, shell, "inner_size", [](ShellWindow& w, const Json&, const std::string&) {
+    return sizeJson(w.innerSize());
+  });
+  addWindowOp(dispatcher, shell, "outer_size", [](ShellWindow& w, const Json&, const std::string&) {
+    return sizeJson(w.outerSize());
+  });
+  addWindowOp(dispatcher, shell, "current_monitor",
+              [](ShellWindow& w, const Json&, const std::string&) {
+                return monitorJson(w.currentMonitor());
+              });
+  addWindowOp(dispatcher, shell, "is_visible",
+              [](ShellWindow& w, const Json&, const std::string&) { return Json(w.isVisible()); });
+
+  dispatcher.add("window.get_all_windows",
+                 [&shell](const CallContext&, const Json&, const Reply& reply) {
+                   reply.value(shell.windowLabels());
+                 });
+}
+
+WindowOptions parseWindowOptions(const Json& args) {
+  const std::string op = "webview.create_webview_window";
+  WindowOptions o;
+  o.label = requireString(args, "label", op);
+  if (!isValidLabel(o.label)) badArgument("label", op, "letters, digits and -/:_ only");
+  auto url = resolveAppUrl(requireString(args, "url", op));
+  if (!url) badArgument("url", op, "a page of the app's own content");
+  o.url = *url;
+  if (auto it = args.find("title"); it != args.end() && !it->is_null()) {
+    if (!it->is_string()) badArgument("title", op, "a string");
+    o.title = it->get<std::string>();
+  }
+  o.width = optionalLength(args, "width", op, 1).value_or(o.width);
+  o.height = optionalLength(args, "height", op, 1).value_or(o.height);
+  o.minWidth = optionalLength(args, "minWidth", op, 1);
+  o.minHeight = optionalLength(args, "minHeight", op, 1);
+  o.maxWidth = optionalLength(args, "maxWidth", op, 1);
+  o.maxHeight = optionalLength(args, "maxHeight", op, 1);
+  if (args.contains("x") || args.contains("y")) {
+    o.x = requirePixels(args, "x", op);
+    o.y = requirePixels(args, "y", op);
+  }
+  o.resizable = optionalBool(args, "resizable", op).value_or(o.resizable);
+  o.decorations = optionalBool(args, "decorations", op).value_or(o.decorations);
+  o.transparent = optionalBool(args, "transparent", op).value_or(o.transparent);
+  o.alwaysOnTop = optionalBool(args, "alwaysOnTop", op).value_or(o.alwaysOnTop);
+  o.skipTaskbar = optionalBool(args, "skipTaskbar", op).value_or(o.skipTaskbar);
+  o.center = optionalBool(args, "center", op).value_or(o.center);
+  o.focus = optionalBool(args, "focus", op).value_or(o.focus);
+  o.visible = optionalBool(args, "visible", op).value_or(o.visible);
+  return o;
+}
+
+void addWebviewOps(Dispatcher& dispatcher, Shell& shell) {
+  dispatcher.add("webview.create_webview_window",
+                 [&shell](const CallContext&, const Json& args, const Reply& reply) {
+                   WindowOptions options = parseWindowOptions(args);
+                   if (shell.findWindow(options.label)) {
+                     reply.error("a window labelled \"" + options.label + "\" already exists");
+                     return;
+                   }
+                   if (auto failure = shell.createWindow(options)) {
+                     reply.error(*failure);
+                     return;
+                   }
+                   reply.value(nullptr);
+                 });
+}
+
+void addAppOps(Dispatcher& dispatcher, const AppIdentity& identity) {
+  dispatcher.add("app.version",
+                 [version = identity.version](const CallContext&, const Json&, const Reply& reply) {
+                   reply.value(version);
+                 });
+  dispatcher.add("app.identifier",
+                 [id = identity.identifier](const CallContext&, const Json&, const Reply& reply) {
+                   reply.value(id);
+                 });
+}
+
+}  // namespace velmorane

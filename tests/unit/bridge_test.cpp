@@ -1,0 +1,228 @@
+#include "lib/bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace velmorane {
+namespace {
+
+struct Answer {
+  int count = 0;
+  bool ok = false;
+  Json value;
+};
+
+Reply recordInto(Answer& answer) {
+  return Reply([&answer](bool ok, const Json& value) {
+    ++answer.count;
+    answer.ok = ok;
+    answer.value = value;
+  });
+}
+
+Capability testCapability() {
+  Capability c;
+  c.identifier = "default";
+  c.local = true;
+  c.windows = {"main", "settings", "tasks"};
+  c.operations = {"window.set_size", "window.show", "app.version", "event.emit",
+                  "test.throws",     "test.json",   "test.missing"};
+  return c;
+}
+
+class BridgeFixture : public ::testing::Test {
+ protected:
+  BridgeFixture() {
+    dispatcher_.add("app.version",
+                    [](const CallContext&, const Json&, const Reply& r) { r.value("1.0.1"); });
+    dispatcher_.add("window.set_size",
+                    [this](const CallContext& caller, const Json& args, const Reply& r) {
+                      calls_.push_back(caller.label + ":" + args.dump());
+                      r.value(nullptr);
+                    });
+    // Present in the table but not granted: the permission check must stop it.
+    dispatcher_.add("window.minimize", [this](const CallContext&, const Json&, const Reply& r) {
+      calls_.push_back("minimize");
+      r.value(nullptr);
+    });
+    dispatcher_.add("hide_to_tray", [this](const CallContext& caller, const Json&, const Reply& r) {
+      calls_.push_back("hide_to_tray from " + caller.label);
+      r.value(nullptr);
+    });
+    dispatcher_.add("open_external", [](const CallContext&, const Json& args, const Reply& r) {
+      requireString(args, "url", "open_external");
+      r.value(nullptr);
+    });
+    dispatcher_.add("test.throws", [](const CallContext&, const Json&, const Reply&) {
+      throw std::runtime_error("boom");
+    });
+    dispatcher_.add("test.json", [](const CallContext&, const Json& args, const Reply& r) {
+      r.value(args.at("n").get<double>() + 1);  // throws for a missing or non-number n
+    });
+    capabilities_.push_back(testCapability());
+  }
+
+  Answer call(const std::string& label, const std::string& page, const std::string& message) {
+    Answer answer;
+    bridge_.handle({label, page}, message, recordInto(answer));
+    EXPECT_EQ(answer.count, 1) << message;
+    return answer;
+  }
+
+  Dispatcher dispatcher_;
+  std::vector<Capability> capabilities_;
+  Bridge bridge_{dispatcher_, capabilities_};
+  std::vector<std::string> calls_;
+};
+
+constexpr const char* kPage = "velmorane://localhost/index.html";
+
+TEST_F(BridgeFixture, AnswersAPermittedCall) {
+  auto answer = call("main", kPage, R"({"op":"app.version","args":{}})");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value, "1.0.1");
+  answer = call("tasks", kPage, R"({"op":"window.set_size","args":{"width":220,"height":86}})");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(calls_, std::vector<std::string>{R"(tasks:{"height":86,"width":220})"});
+}
+
+struct RefusalCase {
+  const char* label;
+  const char* page;
+  const char* message;
+  const char* error;  // start of the error text
+};
+
+class Refusals : public BridgeFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusals, ChangeNothingAndSayWhy) {
+  const auto& p = GetParam();
+  auto answer = call(p.label, p.page, p.message);
+  EXPECT_FALSE(answer.ok);
+  ASSERT_TRUE(answer.value.is_string());
+  EXPECT_EQ(answer.value.get<std::string>().rfind(p.error, 0), 0u) << answer.value;
+  EXPECT_TRUE(calls_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Refusals,
+    ::testing::Values(
+        RefusalCase{"main", kPage, R"({"op":"window.minimize"})", "permission denied"},
+        RefusalCase{"intruder", kPage, R"({"op":"window.set_size","args":{}})",
+                    "permission denied"},
+        RefusalCase{"main", "https://example.com/", R"({"op":"window.set_size"})",
+                    "permission denied"},
+        RefusalCase{"main", "", R"({"op":"app.version"})", "permission denied"},
+        // Commands are open to any window of our pages, never to other pages.
+        RefusalCase{"main", "https://example.com/", R"({"op":"hide_to_tray"})",
+                    "permission denied"},
+        RefusalCase{"main", kPage, R"({"op":"no_such_command"})", "unknown command"},
+        RefusalCase{"main", kPage, R"({"op":"test.missing"})", "not supported"},
+        RefusalCase{"main", kPage, "", "malformed message"},
+        RefusalCase{"main", kPage, "not json", "malformed message"},
+        RefusalCase{"main", kPage, R"(["app.version"])", "malformed message"},
+        RefusalCase{"main", kPage, R"({"args":{}})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"op":7})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"op":""})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"op":"app.version","args":[1]})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"op":"app version"})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"op":"app.version"} trailing)", "malformed message"},
+        RefusalCase{"main", kPage, "{\"op\":\"app.version\",\"args\":{\"a\":\"\xff\"}}",
+                    "malformed message"},
+        RefusalCase{"main", kPage, R"({"op":"open_external","args":{"url":5}})",
+                    "invalid args `url` for command `open_external`"},
+        RefusalCase{"main", kPage, R"({"op":"test.json","args":{"n":"x"}})", "invalid arguments"},
+        RefusalCase{"main", kPage, R"({"op":"test.throws"})", "operation failed: boom"}));
+
+TEST_F(BridgeFixture, CommandsAreOpenToEveryWindowOfOurPages) {
+  auto answer = call("intruder", kPage, R"({"op":"hide_to_tray"})");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(calls_, std::vector<std::string>{"hide_to_tray from intruder"});
+}
+
+TEST_F(BridgeFixture, ArgsMayBeLeftOutOrNull) {
+  EXPECT_TRUE(call("main", kPage, R"({"op":"app.version"})").ok);
+  EXPECT_TRUE(call("main", kPage, R"({"op":"app.version","args":null})").ok);
+}
+
+TEST_F(BridgeFixture, RefusesDeepNesting) {
+  std::string deep = R"({"op":"window.set_size","args":{"x":)";
+  for (int i = 0; i < 100000; ++i) deep += '[';
+  for (int i = 0; i < 100000; ++i) deep += ']';
+  deep += "}}";
+  auto answer = call("main", kPage, deep);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(BridgeFixture, ErrorTextsKeepPageInputShort) {
+  std::string op(5000, 'a');
+  auto answer = call("main", kPage, R"({"op":"x.)" + op + R"("})");
+  EXPECT_LT(answer.value.get<std::string>().size(), 200u);
+}
+
+TEST(ReplyText, NeverThrowsOnBadUtf8) { EXPECT_EQ(replyText(Json("a\xff")), "\"a\\ufffd\""); }
+
+TEST(EventDeliveryScript, CarriesThePayloadAsJsonText) {
+  EXPECT_EQ(eventDeliveryScript("settings-changed", Json{{"layout", "</script>\u2028"}}),
+            "window.__VELMORANE__&&window.__VELMORANE__.__deliver(\"settings-changed\","
+            "JSON.parse(\"{\\\"layout\\\":\\\"</script>\\\\u2028\\\"}\"));");
+}
+
+TEST(BridgeScript, NamesItsWindow) {
+  std::string script = bridgeScript("tasks");
+  EXPECT_NE(script.find("label: \"tasks\","), std::string::npos);
+  EXPECT_NE(script.find("window.webkit.messageHandlers"), std::string::npos);
+}
+
+// Random and cut-off messages: every one gets exactly one answer, and
+// nothing throws or crashes (the unit tests run under ASan and UBSan).
+TEST_F(BridgeFixture, RandomAndTruncatedMessagesAlwaysGetOneAnswer) {
+  std::mt19937 random(20820101);
+  const std::vector<std::string> seeds = {
+      R"({"op":"window.set_size","args":{"label":"main","width":220.5,"height":86}})",
+      R"({"op":"app.version","args":{}})",
+      R"({"op":"hide_to_tray","args":{"extra":[1,2,{"a":null}]}})",
+      R"({"op":"test.json","args":{"n":1e308}})",
+      R"({"op":"open_external","args":{"url":"https://example.com/\u00e9"}})",
+      R"({"op":"event.emit","args":{"event":"x","payload":{"k":[true,false,"\ud83d\ude00"]}}})"};
+  std::string alphabet = "{}[]\":,.0123456789eE+-truefalsnl\\u \xff";
+  alphabet += '\0';
+  for (int round = 0; round < 20000; ++round) {
+    std::string message = seeds[random() % seeds.size()];
+    switch (random() % 4) {
+      case 0:  // cut off anywhere
+        message.resize(random() % (message.size() + 1));
+        break;
+      case 1:  // a few bytes changed
+        for (int i = 0, n = 1 + random() % 4; i < n && !message.empty(); ++i) {
+          message[random() % message.size()] = alphabet[random() % alphabet.size()];
+        }
+        break;
+      case 2: {  // pure noise
+        message.clear();
+        for (int i = 0, n = random() % 64; i < n; ++i)
+          message += alphabet[random() % alphabet.size()];
+        break;
+      }
+      default:  // bytes inserted
+        for (int i = 0, n = 1 + random() % 4; i < n; ++i) {
+          message.insert(message.begin() + random() % (message.size() + 1),
+                         alphabet[random() % alphabet.size()]);
+        }
+    }
+    const char* labels[] = {"main", "intruder", ""};
+    const char* pages[] = {kPage, "https://example.com/"};
+    Answer answer;
+    bridge_.handle({labels[random() % 3], pages[random() % 2]}, message, recordInto(answer));
+    ASSERT_EQ(answer.count, 1) << message;
+    if (!answer.ok) {
+      ASSERT_TRUE(answer.value.is_string());
+    }
+    replyText(answer.value);
+  }
+}
+
+}  // namespace
+}  // namespace velmorane

@@ -1,0 +1,193 @@
+#include "lib/shell_ops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmorane {
+namespace {
+
+class FakeWindow : public ShellWindow {
+ public:
+  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  void show() override { log.push_back("show"); }
+  void hide() override { log.push_back("hide"); }
+  void close() override { log.push_back("close"); }
+  void minimize() override { log.push_back("minimize"); }
+  void unminimize() override { log.push_back("unminimize"); }
+  void setFocus() override { log.push_back("set_focus"); }
+  void setAlwaysOnTop(bool onTop) override { log.push_back(onTop ? "on top" : "not on top"); }
+  void setPosition(Point p) override {
+    log.push_back("position " + std::to_string(p.x) + "," + std::to_string(p.y));
+  }
+  void setSize(Size s) override {
+    log.push_back("size " + std::to_string(s.width) + "x" + std::to_string(s.height));
+  }
+  void startDragging() override { log.push_back("drag"); }
+  double scaleFactor() const override { return 1.5; }
+  Point outerPosition() const override { return {60, 60}; }
+  Size innerSize() const override { return {330, 129}; }
+  Size outerSize() const override { return {330, 129}; }
+  std::optional<MonitorInfo> currentMonitor() const override { return monitor; }
+  bool isVisible() const override { return true; }
+
+  std::vector<std::string> log;
+  std::optional<MonitorInfo> monitor;
+
+ private:
+  std::string label_;
+};
+
+class FakeShell : public Shell {
+ public:
+  ShellWindow* findWindow(std::string_view label) override {
+    for (auto& w : windows) {
+      if (w->label() == label) return w.get();
+    }
+    return nullptr;
+  }
+  std::vector<std::string> windowLabels() const override {
+    std::vector<std::string> labels;
+    for (const auto& w : windows) labels.push_back(w->label());
+    return labels;
+  }
+  std::optional<std::string> createWindow(const WindowOptions& options) override {
+    if (failure) return failure;
+    created.push_back(options);
+    windows.push_back(std::make_unique<FakeWindow>(options.label));
+    return std::nullopt;
+  }
+
+  std::vector<std::unique_ptr<FakeWindow>> windows;
+  std::vector<WindowOptions> created;
+  std::optional<std::string> failure;
+};
+
+class ShellOps : public ::testing::Test {
+ protected:
+  ShellOps() {
+    shell_.windows.push_back(std::make_unique<FakeWindow>("main"));
+    addWindowOps(dispatcher_, shell_);
+    addWebviewOps(dispatcher_, shell_);
+    addAppOps(dispatcher_, {"Velmorane", "1.0.1", "com.velmorane.widget", "widget"});
+  }
+
+  // Answer value, or {"error": text}.
+  Json call(const std::string& op, const Json& args, const std::string& caller = "main") {
+    Json result = "unanswered";
+    try {
+      (*dispatcher_.find(op))({caller, "velmorane://localhost/index.html"}, args,
+                              Reply([&](bool ok, const Json& v) {
+                                result = ok ? v : Json{{"error", v}};
+                              }));
+    } catch (const ArgumentError& e) {
+      result = {{"argumentError", e.what()}};
+    }
+    return result;
+  }
+
+  FakeWindow& main() { return *shell_.windows[0]; }
+
+  Dispatcher dispatcher_;
+  FakeShell shell_;
+};
+
+TEST_F(ShellOps, WindowOperationsActOnTheNamedWindowOrTheCaller) {
+  shell_.windows.push_back(std::make_unique<FakeWindow>("settings"));
+  call("window.set_focus", {{"label", "settings"}});
+  call("window.hide", Json::object());
+  call("window.set_size", {{"label", "main"}, {"width", 330}, {"height", 40}});
+  call("window.set_position", {{"label", "main"}, {"x", 40.4}, {"y", -252.5}});
+  call("window.start_dragging", {{"label", "main"}});
+  EXPECT_EQ(shell_.windows[1]->log, std::vector<std::string>{"set_focus"});
+  EXPECT_EQ(main().log,
+            (std::vector<std::string>{"hide", "size 330x40", "position 40,-253", "drag"}));
+  EXPECT_EQ(call("window.show", {{"label", "tasks"}}),
+            (Json{{"error", "window not found: tasks"}}));
+}
+
+TEST_F(ShellOps, QueriesAnswerInPhysicalPixels) {
+  main().monitor = MonitorInfo{"Xvfb", 1.5, {0, 0}, {1920, 1080}, {0, 40}, {1920, 1040}};
+  EXPECT_EQ(call("window.scale_factor", {{"label", "main"}}), 1.5);
+  EXPECT_EQ(call("window.outer_position", {{"label", "main"}}), (Json{{"x", 60}, {"y", 60}}));
+  EXPECT_EQ(call("window.inner_size", {{"label", "main"}}),
+            (Json{{"width", 330}, {"height", 129}}));
+  EXPECT_EQ(call("window.current_monitor", {{"label", "main"}}),
+            Json::parse(R"({"name":"Xvfb","scaleFactor":1.5,"position":{"x":0,"y":0},
+              "size":{"width":1920,"height":1080},
+              "workArea":{"position":{"x":0,"y":40},"size":{"width":1920,"height":1040}}})"));
+  main().monitor.reset();
+  EXPECT_EQ(call("window.current_monitor", {{"label", "main"}}), nullptr);
+  EXPECT_EQ(call("window.is_visible", {{"label", "main"}}), true);
+  EXPECT_EQ(call("window.get_all_windows", Json::object()), Json::array({"main"}));
+}
+
+struct BadArgs {
+  const char* op;
+  const char* args;
+};
+
+class WrongArguments : public ShellOps, public ::testing::WithParamInterface<BadArgs> {};
+
+TEST_P(WrongArguments, AreRefusedBeforeTheWindowIsTouched) {
+  Json answer = call(GetParam().op, Json::parse(GetParam().args));
+  EXPECT_TRUE(answer.contains("argumentError")) << answer;
+  EXPECT_TRUE(main().log.empty());
+  EXPECT_TRUE(shell_.created.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, WrongArguments,
+    ::testing::Values(BadArgs{"window.set_size", R"({"width":"220","height":86})"},
+                      BadArgs{"window.set_size", R"({"width":0,"height":86})"},
+                      BadArgs{"window.set_size", R"({"width":220})"},
+                      BadArgs{"window.set_size", R"({"width":1e300,"height":86})"},
+                      BadArgs{"window.set_position", R"({"x":null,"y":0})"},
+                      BadArgs{"window.set_position", R"({"x":1e12,"y":0})"},
+                      BadArgs{"window.set_always_on_top", R"({"alwaysOnTop":"yes"})"},
+                      BadArgs{"window.show", R"({"label":5})"},
+                      BadArgs{"webview.create_webview_window", R"({"url":"index.html"})"},
+                      BadArgs{"webview.create_webview_window",
+                              R"({"label":"tasks","url":"https://example.com/"})"},
+                      BadArgs{"webview.create_webview_window",
+                              R"j({"label":"tasks","url":"javascript:alert(1)"})j"},
+                      BadArgs{"webview.create_webview_window",
+                              R"({"label":"a b","url":"index.html"})"},
+                      BadArgs{"webview.create_webview_window",
+                              R"({"label":"tasks","url":"index.html","width":"500"})"},
+                      BadArgs{"webview.create_webview_window",
+                              R"({"label":"tasks","url":"index.html","resizable":1})"}));
+
+TEST_F(ShellOps, CreatesSecondaryWindowsWithTheirOptions) {
+  Json answer = call("webview.create_webview_window",
+                     Json::parse(R"({"label":"tasks","url":"index.html?window=tasks",
+                       "title":"Velmorane Tasks","width":500,"height":620,"minWidth":420,
+                       "minHeight":460,"resizable":true,"decorations":true,"transparent":false,
+                       "alwaysOnTop":false,"skipTaskbar":false,"center":true,"focus":true,
+                       "unknownOption":1})"));
+  EXPECT_EQ(answer, nullptr);
+  ASSERT_EQ(shell_.created.size(), 1u);
+  const WindowOptions& o = shell_.created[0];
+  EXPECT_EQ(o.url, "velmorane://localhost/index.html?window=tasks");
+  EXPECT_EQ(o.title, "Velmorane Tasks");
+  EXPECT_EQ(o.width, 500);
+  EXPECT_EQ(o.minHeight, 460);
+  EXPECT_TRUE(o.resizable && o.decorations && o.center && o.focus);
+  EXPECT_FALSE(o.transparent || o.alwaysOnTop || o.skipTaskbar);
+  EXPECT_FALSE(o.x.has_value());
+
+  EXPECT_EQ(call("webview.create_webview_window", {{"label", "tasks"}, {"url", "index.html"}}),
+            (Json{{"error", "a window labelled \"tasks\" already exists"}}));
+  shell_.failure = "no display";
+  EXPECT_EQ(call("webview.create_webview_window", {{"label", "settings"}, {"url", "index.html"}}),
+            (Json{{"error", "no display"}}));
+}
+
+TEST_F(ShellOps, AppIdentity) {
+  EXPECT_EQ(call("app.version", Json::object()), "1.0.1");
+  EXPECT_EQ(call("app.identifier", Json::object()), "com.velmorane.widget");
+}
+
+}  // namespace
+}  // namespace velmorane
