@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,19 +11,6 @@
 namespace velmorane {
 
 namespace fs = std::filesystem;
-
-fs::path dataFolderFrom(const char* xdgDataHome, const char* home) {
-  // Relative values are invalid by the XDG rules and are ignored.
-  if (xdgDataHome != nullptr && fs::path(xdgDataHome).is_absolute()) {
-    return fs::path(xdgDataHome) / kAppIdentifier;
-  }
-  if (home == nullptr || *home == '\0') throw std::runtime_error("no home folder ($HOME is unset)");
-  return fs::path(home) / ".local" / "share" / kAppIdentifier;
-}
-
-fs::path defaultDataFolder() {
-  return dataFolderFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-}
 
 fs::path resolveStorePath(const fs::path& folder, const std::string& name) {
   auto refuse = [&name]() {

@@ -20,15 +20,6 @@
 
 namespace velmorane {
 
-inline constexpr const char* kAppIdentifier = "com.velmorane.widget";
-
-// The per-user data folder from the XDG variables: $XDG_DATA_HOME (when
-// absolute) else $HOME/.local/share, joined with the identifier. Either
-// argument may be null.
-std::filesystem::path dataFolderFrom(const char* xdgDataHome, const char* home);
-// The same from this process's environment.
-std::filesystem::path defaultDataFolder();
-
 // Resolves a store name inside `folder`. Refuses absolute names, names with a
 // ".." component, empty names and anything that resolves (through symlinks
 // too) to the folder itself or outside it. Throws ArgumentError.
@@ -94,6 +85,7 @@ class StoreRegistry {
       std::function<void(const std::filesystem::path& file, const std::string& error)>;
   using SaveDone = std::function<void(const std::string& error)>;
 
+  // `folder` is the per-user data folder; it is created by the first save.
   explicit StoreRegistry(std::filesystem::path folder, SaveObserver observer = {});
   ~StoreRegistry();
   StoreRegistry(const StoreRegistry&) = delete;

@@ -142,30 +142,12 @@ class StoreTest : public testing::Test {
 
   TempFolder temp_;
   const fs::path root_ = temp_.path();
-  const fs::path folder_ = root_ / "data" / kAppIdentifier;
+  const fs::path folder_ = root_ / "data" / "com.velmorane.widget";
   Dispatcher dispatcher_;
   MainQueue main_;
   std::atomic<int> writes_{0};
   std::unique_ptr<StoreRegistry> registry_;
 };
-
-TEST(DataFolder, FollowsTheXdgRules) {
-  struct Case {
-    const char* xdgDataHome;
-    const char* home;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"/xdg/data", "/home/u", "/xdg/data/com.velmorane.widget"},
-      {nullptr, "/home/u", "/home/u/.local/share/com.velmorane.widget"},
-      {"", "/home/u", "/home/u/.local/share/com.velmorane.widget"},
-      {"relative/data", "/home/u", "/home/u/.local/share/com.velmorane.widget"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xdgDataHome ? c.xdgDataHome : "(unset)");
-    EXPECT_EQ(dataFolderFrom(c.xdgDataHome, c.home), fs::path(c.expected));
-  }
-}
 
 class RefusedStorePath : public StoreTest, public testing::WithParamInterface<std::string> {};
 
