@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "lib/store_file.hpp"
+
 namespace velmorane {
 
 namespace fs = std::filesystem;

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "lib/dispatch.hpp"
-#include "lib/store_file.hpp"
 
 namespace velmorane {
 

@@ -13,6 +13,8 @@
 #include <random>
 #include <sstream>
 
+#include "lib/store_file.hpp"
+
 namespace velmorane {
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "lib/commands.hpp"
 #include "lib/data_folder.hpp"
 #include "lib/embedded.hpp"
 #include "lib/host.hpp"
@@ -97,16 +98,9 @@ Application::Application(AppConfig config, std::vector<Capability> capabilities,
   addWebviewOps(dispatcher_, *this);
   addEventOps(dispatcher_, events_, *this);
 
-  // ---------------------------------------------------------------------
-  // Facilities, native commands and the tray's set-up step go here, in this
-  // order, before any window opens:
-  //   1. key-value store:  addStoreOps(dispatcher_, <StoreRegistry over dataFolder_>,
-  //                                    [this](auto task) { post(std::move(task)); });
-  //   2. launch at login:  addAutostartOps(dispatcher_, <Autostart>);
-  //   3. native commands:  addCommandOps(dispatcher_, commands_);
-  //   4. tray set-up step: a failure throws StartupError and ends the start-up.
-  // Members they need (the registry, the tray) belong in this class.
-  // ---------------------------------------------------------------------
+  addStoreOps(dispatcher_, stores_, [this](std::function<void()> task) { post(std::move(task)); });
+  addAutostartOps(dispatcher_, autostart_);
+  addCommandOps(dispatcher_, commands_);
 }
 
 Application::~Application() {
@@ -119,10 +113,27 @@ int Application::run() {
     if (!window.create) continue;
     if (auto failure = createWindow(window.options)) throw StartupError(*failure);
   }
+  // The set-up step: the tray icon. A failure here is a failed start-up.
+  try {
+    tray_ = std::make_unique<Tray>(
+        embedded::iconRgba(), [this] { showMainWindow(); }, [this] { quit(0); });
+  } catch (const std::exception& e) {
+    throw StartupError(std::string("the tray icon cannot be created: ") + e.what());
+  }
   g_main_loop_run(loop_.get());
   ending_ = true;
+  tray_.reset();
   windows_.clear();
+  stores_.shutdown();
   return exitStatus_;
+}
+
+void Application::showMainWindow() {
+  ShellWindow* main = findWindow("main");
+  if (!main) return;
+  main->unminimize();
+  main->show();
+  main->setFocus();
 }
 
 void Application::quit(int status) {

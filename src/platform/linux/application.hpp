@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "lib/assets.hpp"
+#include "lib/autostart.hpp"
 #include "lib/bridge.hpp"
 #include "lib/config.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/events.hpp"
 #include "lib/shell.hpp"
+#include "lib/store.hpp"
 #include "platform/linux/command_host.hpp"
 #include "platform/linux/glib_ptr.hpp"
+#include "platform/linux/tray.hpp"
 
 namespace velmorane::gtk {
 
@@ -54,6 +57,8 @@ class Application final : public Shell, public EventSink {
   void handleMessage(WebWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
   void pageChanged(WebWindow& window);
   void windowDestroyed(WebWindow& window);
+  // The tray's way back to the widget: unminimise, show, focus "main".
+  void showMainWindow();
 
   WebKitWebContext* webContext() const { return context_.get(); }
   WebKitSettings* webSettings() const { return settings_.get(); }
@@ -82,6 +87,9 @@ class Application final : public Shell, public EventSink {
   EventHub events_;
   Bridge bridge_{dispatcher_, capabilities_};
   CommandHostLinux commands_{*this};
+  StoreRegistry stores_{dataFolder_};
+  XdgAutostart autostart_{defaultAutostartFolder(), runningExecutable()};
+  std::unique_ptr<Tray> tray_;
 
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitSettings> settings_;
