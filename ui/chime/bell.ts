@@ -85,6 +85,9 @@ export function scheduleStrike(
 
     const osc = ctx.createOscillator();
     osc.type = 'sine';
+    // WebKit plays the default frequency until the render block that holds t;
+    // setting the value first keeps a mid-block start at the partial's pitch.
+    osc.frequency.value = BELL_BASE_FREQUENCY_HZ * partial.ratio;
     osc.frequency.setValueAtTime(BELL_BASE_FREQUENCY_HZ * partial.ratio, t);
 
     const envelope = ctx.createGain();

@@ -1,0 +1,146 @@
+// The month calendar panel of the widget on the real binary, on 2025-04-14
+// (Baisakh 1, 2082, a Monday).
+import { assert, assertEqual, test, waitFor } from './harness.mjs';
+import { clickOn, waitForGeometry, widgetWindow, withWidget, xdotool } from './lib-widget.mjs';
+
+const TODAY = '2025-04-14';
+
+function task(title, endDate, completed = false) {
+  return {
+    id: `e2e-${title}`,
+    title,
+    endDate,
+    completed,
+    completedAt: completed ? '2025-04-10T08:00:00.000Z' : null,
+    createdAt: '2025-04-01T08:00:00.000Z',
+    transferCount: 0,
+  };
+}
+
+// Due today, finished, upcoming; the finished one leaves no dot.
+const TASKS = [task('due', TODAY), task('done', '2025-04-16', true), task('later', '2025-04-20')];
+
+function panelState(browser) {
+  return browser.execute(() => {
+    const panel = document.querySelector('.widget__panel .calendar');
+    if (!panel) return null;
+    const text = (selector) => {
+      const element = panel.querySelector(selector);
+      return element ? element.textContent : null;
+    };
+    const dayText = (cell) => cell.firstChild.textContent;
+    const cells = [...panel.querySelectorAll('.calendar__grid > .calendar__cell')];
+    const dots = {};
+    for (const cell of cells) {
+      const dot = cell.querySelector('.calendar__dot');
+      if (dot) dots[dayText(cell)] = [...dot.classList].filter((c) => c !== 'calendar__dot');
+    }
+    return {
+      title: text('.calendar__title'),
+      cells: cells.length,
+      leadingBlanks: cells.findIndex((cell) => cell.classList.contains('calendar__day')),
+      days: cells.filter((cell) => cell.classList.contains('calendar__day')).length,
+      today: [...panel.querySelectorAll('.calendar__day--today')].map(dayText),
+      weekdays: [...panel.querySelectorAll('.calendar__weekday')].map((cell) => cell.textContent),
+      dots,
+      footerDate: text('.calendar__footer-date'),
+      footerTasks: text('.calendar__footer-tasks'),
+      expanded: document.querySelector('.widget__date').getAttribute('aria-expanded'),
+    };
+  });
+}
+
+async function waitForTitle(browser, title) {
+  return waitFor(browser, async () => {
+    const state = await panelState(browser);
+    return state && state.title === title && state;
+  }, `the calendar title did not become ${title}`);
+}
+
+const LANGUAGES = [
+  {
+    language: 'English',
+    nepaliDisplay: false,
+    title: 'Baisakh 2082',
+    next: 'Jestha 2082',
+    previous: 'Chaitra 2081',
+    first: '1',
+    dots: { 1: ['calendar__dot--today'], 7: ['calendar__dot--upcoming'] },
+    weekdays: ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'],
+    footerDate: 'Monday · 14 Apr 2025',
+    footerTasks: '1 task',
+  },
+  {
+    language: 'Nepali',
+    nepaliDisplay: true,
+    title: 'बैशाख २०८२',
+    next: 'जेठ २०८२',
+    previous: 'चैत्र २०८१',
+    first: '१',
+    dots: { '१': ['calendar__dot--today'], '७': ['calendar__dot--upcoming'] },
+    weekdays: ['आइत', 'सोम', 'मंगल', 'बुध', 'बिहि', 'शुक्र', 'शनि'],
+    footerDate: 'सोमबार · 14 Apr 2025',
+    footerTasks: '१ काम',
+  },
+];
+
+for (const row of LANGUAGES) {
+  test(`${row.language}: the panel shows this month with today marked, steps through the months and closes on Escape`, async () => {
+    await withWidget({ fakeTime: `${TODAY} 10:00:00`, settings: { nepaliDisplay: row.nepaliDisplay }, tasks: TASKS },
+      async (browser) => {
+        await waitForGeometry(browser, { width: 220, height: 86 }, 'start');
+        await waitFor(browser, () => browser.execute(
+          (nepali) => document.querySelector('.widget').classList.contains('widget--nepali') === nepali,
+          row.nepaliDisplay,
+        ), 'the stored language did not apply');
+        await clickOn(browser, '.widget__date');
+        const opened = await waitForTitle(browser, row.title);
+        // Baisakh 2082 begins on a Monday and has 31 days.
+        assertEqual(
+          { cells: opened.cells, leadingBlanks: opened.leadingBlanks, days: opened.days, today: opened.today },
+          { cells: 42, leadingBlanks: 1, days: 31, today: [row.first] },
+          'the grid',
+        );
+        assertEqual(opened.weekdays, row.weekdays, 'weekday row');
+        assertEqual(opened.dots, row.dots, 'dots');
+        assertEqual([opened.footerDate, opened.footerTasks], [row.footerDate, row.footerTasks], 'footer');
+        assertEqual(opened.expanded, 'true', 'aria-expanded while open');
+        await waitForGeometry(browser, { width: 248, height: 334 }, 'size while open');
+
+        await clickOn(browser, '.calendar__nav[aria-label="Next month"]');
+        const next = await waitForTitle(browser, row.next);
+        assertEqual([next.cells, next.today, next.dots], [42, [], {}], 'next month');
+        await clickOn(browser, '.calendar__nav[aria-label="Previous month"]');
+        await waitForTitle(browser, row.title);
+        await clickOn(browser, '.calendar__nav[aria-label="Previous month"]');
+        const previous = await waitForTitle(browser, row.previous);
+        assertEqual(previous.cells, 42, 'cells of the previous month');
+        await clickOn(browser, '.calendar__title');
+        await waitForTitle(browser, row.title);
+
+        // A key press from the keyboard, to the focused widget window.
+        xdotool('windowfocus', '--sync', widgetWindow().id);
+        xdotool('key', 'Escape');
+        await waitFor(browser, async () => (await panelState(browser)) === null, 'Escape did not close the panel');
+        await waitForGeometry(browser, { width: 220, height: 86 }, 'size after Escape');
+        const expanded = await browser.execute(() => document.querySelector('.widget__date').getAttribute('aria-expanded'));
+        assertEqual(expanded, 'false', 'aria-expanded after Escape');
+      });
+  });
+}
+
+test('the close button closes the panel, and the next opening starts on today\'s month again', async () => {
+  await withWidget({ fakeTime: `${TODAY} 10:00:00` }, async (browser) => {
+    await waitForGeometry(browser, { width: 220, height: 86 }, 'start');
+    await clickOn(browser, '.widget__date');
+    await waitForTitle(browser, 'Baisakh 2082');
+    await clickOn(browser, '.calendar__nav[aria-label="Next month"]');
+    await waitForTitle(browser, 'Jestha 2082');
+    await clickOn(browser, '.calendar__nav--close');
+    await waitFor(browser, async () => (await panelState(browser)) === null, 'the close button did not close the panel');
+    await waitForGeometry(browser, { width: 220, height: 86 }, 'size after closing');
+    await clickOn(browser, '.widget__date');
+    const again = await waitForTitle(browser, 'Baisakh 2082');
+    assert(again.today.length === 1, `today marked ${JSON.stringify(again.today)}`);
+  });
+});

@@ -1,0 +1,222 @@
+// Helpers for the widget window on the real binary: the store files written
+// before a start, the X11 window as the display sees it, and a real pointer
+// driven with xdotool.
+//
+// The test display has no window manager, so a window's outer position is
+// its X11 position (no frame), a move is an XMoveWindow and the work area is
+// the whole screen (top edge 0).
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { assertEqual, launch, quit, waitFor, x11Window } from './harness.mjs';
+
+export const WIDGET_TITLE = 'Velmorane';
+
+function dataFile(name) {
+  return path.join(process.env.XDG_DATA_HOME, 'com.velmorane.widget', name);
+}
+
+// Every test file of a run shares the XDG folders: each session starts from
+// the files it asks for and leaves none behind.
+function clearStoreFiles() {
+  for (const name of ['settings.json', 'tasks.json']) rmSync(dataFile(name), { force: true });
+}
+
+function writeStoreFile(name, key, value) {
+  mkdirSync(path.dirname(dataFile(name)), { recursive: true });
+  writeFileSync(dataFile(name), JSON.stringify({ [key]: value }, null, 2));
+}
+
+/**
+ * Runs `body(browser)` against a fresh program started with `settings` (a
+ * partial record) in settings.json and `tasks` in tasks.json. Ends the
+ * session and removes the files whatever happens.
+ */
+export async function withWidget({ settings, tasks, fakeTime, statusFile } = {}, body) {
+  clearStoreFiles();
+  if (settings) writeStoreFile('settings.json', 'settings', settings);
+  if (tasks) writeStoreFile('tasks.json', 'tasks', tasks);
+  const browser = await launch({ fakeTime, statusFile });
+  try {
+    return await body(browser);
+  } finally {
+    // The pointer goes back off-screen with no button held, for the next test.
+    xdotool('mouseup', 1);
+    parkPointer();
+    await quit(browser);
+    clearStoreFiles();
+  }
+}
+
+/** The widget's X11 window (mapped), or null. */
+export function widgetWindow() {
+  return x11Window(WIDGET_TITLE);
+}
+
+export function geometryOf(window) {
+  return window && { x: window.x, y: window.y, width: window.width, height: window.height };
+}
+
+/**
+ * Waits until the widget's window has the given members of {x, y, width,
+ * height}; gives its geometry. Resize passes settle asynchronously.
+ */
+export async function waitForGeometry(browser, expected, message, timeout = 5000) {
+  let last = null;
+  const matches = (g) => g && Object.entries(expected).every(([key, value]) => g[key] === value);
+  try {
+    return await waitFor(browser, () => {
+      last = geometryOf(widgetWindow());
+      return matches(last) && last;
+    }, message, timeout);
+  } catch {
+    // Report the difference the way the other assertions do.
+    assertEqual(last && Object.fromEntries(Object.keys(expected).map((k) => [k, last[k]])), expected, message);
+    throw new Error(message);
+  }
+}
+
+/** The geometry stays as it is for `ms`; fails on the first change seen. */
+export async function assertGeometryHolds(expected, ms, message) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    assertEqual(geometryOf(widgetWindow()), expected, message);
+    await sleep(100);
+  }
+}
+
+export function xdotool(...args) {
+  return execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
+}
+
+/** Ids of the X11 windows titled exactly `title` that are mapped. */
+export function mappedWindowIds(title) {
+  try {
+    return xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+/** The window that has the keyboard focus, as an X11 id in decimal. */
+export function focusedWindowId() {
+  return xdotool('getwindowfocus', '-f');
+}
+
+/** Screen position of the centre of the first element matching `selector` in the widget. */
+export async function screenPointOf(browser, selector) {
+  const rect = await browser.execute((s) => {
+    const element = document.querySelector(s);
+    if (!element) return null;
+    const r = element.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, selector);
+  if (!rect) throw new Error(`nothing matches ${selector}`);
+  const window = widgetWindow();
+  if (!window) throw new Error('the widget window is not mapped');
+  return { x: Math.round(window.x + rect.x), y: Math.round(window.y + rect.y) };
+}
+
+/** A real click (pointer moved there, button 1 pressed and released) on the element. */
+export async function clickOn(browser, selector) {
+  const { x, y } = await screenPointOf(browser, selector);
+  xdotool('mousemove', x, y);
+  await sleep(50);
+  xdotool('click', 1);
+}
+
+/** Moves the pointer off every window, to the bottom-right corner of the screen. */
+export function parkPointer() {
+  xdotool('mousemove', 1270, 790);
+}
+
+/** The class list of the first element matching `selector`, or null. */
+export function classesOf(browser, selector) {
+  return browser.execute((s) => {
+    const element = document.querySelector(s);
+    return element ? [...element.classList] : null;
+  }, selector);
+}
+
+export const BELL = '.widget__actions .widget__icon-btn:has(.fa-bell)';
+export const GEAR = '.widget__actions .widget__icon-btn:has(.fa-gear)';
+export const MINIMISE = '.widget__actions .widget__icon-btn:has(.fa-minus)';
+export const EXIT = '.widget__actions .widget__icon-btn--danger';
+
+/**
+ * The texts of the widget whose glyphs an element with clipped overflow (or
+ * the window's edge) cuts, as lines naming the text, the clipping element and
+ * by how much. Empty when every glyph shows whole. The glyphs' height comes
+ * from the canvas's ink metrics for the element's font, placed on the text's
+ * own baseline; their width from the text's layout box.
+ */
+export function clippedTexts(browser) {
+  return browser.execute(() => {
+    const root = document.querySelector('#root > .widget');
+    const canvas = document.createElement('canvas').getContext('2d');
+    const tolerance = 0.5;
+    const problems = [];
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.textContent.trim() === '') continue;
+      const element = node.parentElement;
+      const style = getComputedStyle(element);
+      if (style.visibility === 'hidden' || style.display === 'none') continue;
+      canvas.font = style.font;
+      const metrics = canvas.measureText(node.textContent);
+      const probe = document.createElement('span');
+      probe.style.cssText = 'display:inline-block;width:0;height:0;vertical-align:baseline';
+      element.insertBefore(probe, node);
+      const baseline = probe.getBoundingClientRect().top;
+      probe.remove();
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const box = range.getBoundingClientRect();
+      const ink = {
+        left: box.left,
+        right: box.right,
+        top: baseline - metrics.actualBoundingBoxAscent,
+        bottom: baseline + metrics.actualBoundingBoxDescent,
+      };
+      const clips = [{ name: 'the window', left: 0, top: 0, right: innerWidth, bottom: innerHeight }];
+      for (let at = element; at && at !== document.body; at = at.parentElement) {
+        const s = getComputedStyle(at);
+        if (s.overflowX === 'visible' && s.overflowY === 'visible') continue;
+        const r = at.getBoundingClientRect();
+        clips.push({
+          name: `.${[...at.classList].join('.')}`,
+          left: r.left + parseFloat(s.borderLeftWidth),
+          right: r.right - parseFloat(s.borderRightWidth),
+          top: r.top + parseFloat(s.borderTopWidth),
+          bottom: r.bottom - parseFloat(s.borderBottomWidth),
+        });
+      }
+      for (const clip of clips) {
+        const cut = {
+          left: clip.left - ink.left,
+          right: ink.right - clip.right,
+          top: clip.top - ink.top,
+          bottom: ink.bottom - clip.bottom,
+        };
+        const sides = Object.entries(cut).filter(([, by]) => by > tolerance)
+          .map(([side, by]) => `${side} by ${by.toFixed(1)} px`);
+        if (sides.length > 0) problems.push(`"${node.textContent}" cut by ${clip.name} at the ${sides.join(', ')}`);
+      }
+    }
+    return problems;
+  });
+}
+
+/** Saves the widget's part of the screen as NAME.png in $VELMORANE_E2E_SHOTS, when that is set. */
+export function screenshot(name) {
+  const folder = process.env.VELMORANE_E2E_SHOTS;
+  if (!folder) return;
+  const window = widgetWindow();
+  if (!window) throw new Error('the widget window is not mapped');
+  mkdirSync(folder, { recursive: true });
+  execFileSync('import', [
+    '-window', 'root', '-crop', `${window.width}x${window.height}+${window.x}+${window.y}`, '+repage',
+    path.join(folder, `${name}.png`),
+  ]);
+}
