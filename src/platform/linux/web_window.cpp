@@ -69,11 +69,11 @@ WebWindow::WebWindow(Application& app, const WindowOptions& options, WebKitWebVi
   GtkWidget* view;
   if (related) {
     // Shares the related view's web process (and its context), so an extra
-    // window costs little memory.
-    view = GTK_WIDGET(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-        contentManager_.get(), "settings", app_.webSettings(), "website-policies", policies,
-        "is-controlled-by-automation", app_.automation() ? TRUE : FALSE, nullptr));
+    // window costs little memory. It also inherits the related view's
+    // automation state, which WebKit refuses to be given twice.
+    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                   "user-content-manager", contentManager_.get(), "settings",
+                                   app_.webSettings(), "website-policies", policies, nullptr));
   } else {
     view = GTK_WIDGET(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", app_.webContext(), "user-content-manager",
