@@ -1,4 +1,4 @@
-import { emit, hostBridge, Store, type HostBridge } from '../shell';
+import { emit, openStoreOnce, type Store } from '../shell';
 import {
   DEFAULT_SETTINGS,
   normalizeSettings,
@@ -9,23 +9,8 @@ import {
   type SettingsRecord,
 } from './record';
 
-// One opening per window, kept even when it failed so it is never retried.
-// Keyed by the bridge, which stands for the window (tests swap in fresh ones).
-const openings = new WeakMap<HostBridge, Promise<Store>>();
-
 function openSettingsStore(): Promise<Store> {
-  let bridge: HostBridge;
-  try {
-    bridge = hostBridge();
-  } catch (error) {
-    return Promise.reject(error);
-  }
-  let opening = openings.get(bridge);
-  if (!opening) {
-    opening = Store.load(SETTINGS_FILE, { autoSave: SETTINGS_AUTO_SAVE_MS });
-    openings.set(bridge, opening);
-  }
-  return opening;
+  return openStoreOnce(SETTINGS_FILE, { autoSave: SETTINGS_AUTO_SAVE_MS });
 }
 
 /** The stored record, normalised; the defaults (logged) when the store cannot be read. */

@@ -3,5 +3,5 @@ export type { HostBridge, UnlistenFn } from './bridge';
 export { AppWindow, getCurrentWindow, getWindowByLabel, createWebviewWindow } from './window';
 export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions } from './window';
 export { getVersion, getIdentifier, hideToTray, quitApp, openExternal, autostart } from './app';
-export { Store } from './store';
+export { Store, openStoreOnce } from './store';
 export { FakeHost } from './fake';

@@ -1,4 +1,4 @@
-import { invoke } from './bridge';
+import { hostBridge, invoke, type HostBridge } from './bridge';
 
 /**
  * A key-value store kept by the host in a JSON file of the per-user data
@@ -34,4 +34,30 @@ export class Store {
   length(): Promise<number> { return this.call('length'); }
   reload(): Promise<void> { return this.call('reload'); }
   save(): Promise<void> { return this.call('save'); }
+}
+
+// One opening per window and file, kept even when it failed so that it is
+// never retried. Keyed by the bridge, which stands for the window (tests swap
+// in fresh ones).
+const openings = new WeakMap<HostBridge, Map<string, Promise<Store>>>();
+
+/**
+ * The window's one opening of `path`: the first call opens the store, every
+ * later call (also while that is in progress) gets the same promise.
+ */
+export function openStoreOnce(path: string, options: { autoSave?: number } = {}): Promise<Store> {
+  let bridge: HostBridge;
+  try {
+    bridge = hostBridge();
+  } catch (error) {
+    return Promise.reject(error);
+  }
+  let byPath = openings.get(bridge);
+  if (!byPath) openings.set(bridge, (byPath = new Map()));
+  let opening = byPath.get(path);
+  if (!opening) {
+    opening = Store.load(path, options);
+    byPath.set(path, opening);
+  }
+  return opening;
 }

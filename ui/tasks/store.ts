@@ -1,4 +1,4 @@
-import { emit, hostBridge, Store, type HostBridge } from '../shell';
+import { emit, openStoreOnce, type Store } from '../shell';
 import { addDays, isValidDayKey, todayDayKey } from './daykey';
 import {
   cleanTitle,
@@ -11,23 +11,8 @@ import {
   type Task,
 } from './record';
 
-// One opening per window, kept even when it failed so it is never retried.
-// Keyed by the bridge, which stands for the window (tests swap in fresh ones).
-const openings = new WeakMap<HostBridge, Promise<Store>>();
-
 export function openTaskStore(): Promise<Store> {
-  let bridge: HostBridge;
-  try {
-    bridge = hostBridge();
-  } catch (error) {
-    return Promise.reject(error);
-  }
-  let opening = openings.get(bridge);
-  if (!opening) {
-    opening = Store.load(TASKS_FILE, { autoSave: TASKS_AUTO_SAVE_MS });
-    openings.set(bridge, opening);
-  }
-  return opening;
+  return openStoreOnce(TASKS_FILE, { autoSave: TASKS_AUTO_SAVE_MS });
 }
 
 /** The stored list, normalised; an empty list (logged) when the store cannot be read. */
