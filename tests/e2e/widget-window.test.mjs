@@ -116,6 +116,14 @@ test('the document answers for "index.html?window=tasks", a fragment and "/setti
       assertEqual(shown, view, `view of ${address}`);
       assertEqual(await browser.getTitle(), 'Velmorane', `title of ${address}`);
     }
+    // The document's icon is one of the embedded files, not the document again.
+    const icon = await browser.executeAsync((done) => {
+      fetch('/favicon.svg').then(
+        async (response) => done({ type: response.headers.get('content-type'), svg: (await response.text()).includes('<svg') }),
+        (failure) => done({ type: String(failure), svg: false }),
+      );
+    });
+    assertEqual(icon, { type: 'image/svg+xml', svg: true }, 'the document icon');
   } finally {
     await quit(browser);
   }
