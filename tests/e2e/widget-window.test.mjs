@@ -116,14 +116,15 @@ test('the document answers for "index.html?window=tasks", a fragment and "/setti
       assertEqual(shown, view, `view of ${address}`);
       assertEqual(await browser.getTitle(), 'Velmorane', `title of ${address}`);
     }
-    // The document's icon is one of the embedded files, not the document again.
+    // The document's icon is one of the embedded files, served as an image
+    // (an <img> of the document itself would fail to load).
     const icon = await browser.executeAsync((done) => {
-      fetch('/favicon.svg').then(
-        async (response) => done({ type: response.headers.get('content-type'), svg: (await response.text()).includes('<svg') }),
-        (failure) => done({ type: String(failure), svg: false }),
-      );
+      const image = new Image();
+      image.onload = () => done({ loaded: true, width: image.naturalWidth > 0 });
+      image.onerror = () => done({ loaded: false, width: false });
+      image.src = '/favicon.svg';
     });
-    assertEqual(icon, { type: 'image/svg+xml', svg: true }, 'the document icon');
+    assertEqual(icon, { loaded: true, width: true }, 'the document icon');
   } finally {
     await quit(browser);
   }
