@@ -1,5 +1,6 @@
 // Calls from pages to the host: the permission check, window operations,
 // events between windows and the origin guard, on the real binary.
+import { recordEvents } from './harness.mjs';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -98,16 +99,7 @@ test('a broadcast reaches every window, the sender included, in order; emit_to r
     await openWindow(browser, 'settings');
     await switchToLabel(browser, 'main');
     await openWindow(browser, 'tasks');
-    for (const label of ['main', 'settings', 'tasks']) {
-      await switchToLabel(browser, label);
-      // Let the view's own listeners settle before the recorder takes the sink.
-      await sleep(300);
-      await browser.execute(() => {
-        window.__received = [];
-        window.__VELMORANE__.onEvent((event, payload) => window.__received.push([event, payload]));
-      });
-      assertEqual((await invoke(browser, 'event.listen', { event: 'e2e-ping' })).ok, true, `listen in ${label}`);
-    }
+    await recordEvents(browser, ['main', 'settings', 'tasks'], 'e2e-ping');
     await switchToLabel(browser, 'settings');
     for (const n of [1, 2, 3]) {
       assertEqual((await invoke(browser, 'event.emit', { event: 'e2e-ping', payload: { n } })).ok, true, 'emit');

@@ -144,3 +144,33 @@ export function assertEqual(actual, expected, message) {
 export function registeredCases() {
   return cases;
 }
+
+/** The settings record a fresh data folder reads as, written out here on purpose. */
+export const DEFAULT_SETTINGS_RECORD = Object.freeze({
+  runOnStartup: false,
+  hourlySpeaking: false,
+  backgroundColor: '#1e1e2e',
+  foregroundColor: '#f5f5f5',
+  backgroundOpacity: 0.65,
+  layout: 'default',
+  timeFormat: '12',
+  showWeekday: false,
+  nepaliDisplay: false,
+});
+
+/**
+ * In each labelled window, replaces the page's event sink with a recorder
+ * (window.__received) and listens for `event`.
+ */
+export async function recordEvents(browser, labels, event) {
+  for (const label of labels) {
+    await switchToLabel(browser, label);
+    // Let the view's own listeners settle before the recorder takes the sink.
+    await sleep(300);
+    await browser.execute(() => {
+      window.__received = [];
+      window.__VELMORANE__.onEvent((name, payload) => window.__received.push([name, payload]));
+    });
+    assertEqual((await invoke(browser, 'event.listen', { event })).ok, true, `listen in ${label}`);
+  }
+}

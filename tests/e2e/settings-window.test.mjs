@@ -2,6 +2,7 @@
 // settings.json at once and the widget follows it, launch at login writes the
 // XDG autostart entry, the About links reach the desktop's default handler and
 // Close closes only this window.
+import { DEFAULT_SETTINGS_RECORD as DEFAULTS } from './harness.mjs';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import {
@@ -13,17 +14,6 @@ import {
   waitForStored, waitForWidget, widgetState, withProgram, withText, x11Mapped,
 } from './lib-windows.mjs';
 
-const DEFAULTS = {
-  runOnStartup: false,
-  hourlySpeaking: false,
-  backgroundColor: '#1e1e2e',
-  foregroundColor: '#f5f5f5',
-  backgroundOpacity: 0.65,
-  layout: 'default',
-  timeFormat: '12',
-  showWeekday: false,
-  nepaliDisplay: false,
-};
 
 const choice = (text) => withText('label', 'settings__choice', text);
 const toggleBox = (text) => `${withText('label', 'settings__row--toggle', text)}//input[@type="checkbox"]`;

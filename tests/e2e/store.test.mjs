@@ -2,6 +2,7 @@
 // writes it and the widget reads it back, a damaged file, one store shared by
 // every window, refused names, the settings broadcast, and tasks.json as the
 // tasks window writes it.
+import { DEFAULT_SETTINGS_RECORD as DEFAULTS, recordEvents } from './harness.mjs';
 import {
   existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFileSync,
 } from 'node:fs';
@@ -14,17 +15,6 @@ import {
   clickInPage, dataFile, dataFolder, openFromWidget, readJsonFile, resetData, scratch, shownWindow,
 } from './lib-desktop.mjs';
 
-const DEFAULTS = {
-  runOnStartup: false,
-  hourlySpeaking: false,
-  backgroundColor: '#1e1e2e',
-  foregroundColor: '#f5f5f5',
-  backgroundOpacity: 0.65,
-  layout: 'default',
-  timeFormat: '12',
-  showWeekday: false,
-  nepaliDisplay: false,
-};
 
 /** The file's text is exactly its JSON object with a two-space indent. */
 function assertPrettyObject(name) {
@@ -186,16 +176,7 @@ test('a settings write reaches every window as "settings-changed" with the store
   try {
     await openFromWidget(browser, 'settings');
     await openFromWidget(browser, 'tasks');
-    for (const label of ['main', 'settings', 'tasks']) {
-      await switchToLabel(browser, label);
-      // Let the view's own listeners settle before the recorder takes the sink.
-      await sleep(300);
-      await browser.execute(() => {
-        window.__received = [];
-        window.__VELMORANE__.onEvent((event, payload) => window.__received.push([event, payload]));
-      });
-      assertEqual((await invoke(browser, 'event.listen', { event: 'settings-changed' })).ok, true, `listen in ${label}`);
-    }
+    await recordEvents(browser, ['main', 'settings', 'tasks'], 'settings-changed');
     await choose(browser, 'timeFormat', '24');
     const expected = { ...DEFAULTS, timeFormat: '24' };
     for (const label of ['main', 'settings', 'tasks']) {
