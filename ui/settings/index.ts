@@ -10,6 +10,7 @@ export {
   normalizeSettings,
 } from './record';
 export { readSettings, writeSettings } from './persistence';
+export { useSettings } from './useSettings';
 export { SettingsWindow, ExternalLink } from './SettingsWindow';
 export { shortenLink } from './shortenLink';
 export { chimeMessage } from './chimeMessage';
