@@ -11,7 +11,8 @@ export {
 } from './record';
 export { readSettings, writeSettings } from './persistence';
 export { useSettings } from './useSettings';
-export { SettingsWindow, ExternalLink } from './SettingsWindow';
+export { SettingsWindow } from './SettingsWindow';
+export { ExternalLink } from './ExternalLink';
 export { shortenLink } from './shortenLink';
 export { chimeMessage } from './chimeMessage';
 export { mergeSettings, appearanceDefaults } from './mergeSettings';
