@@ -83,7 +83,8 @@ export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onC
   const pending = footer ? pendingText(footer.pending, language) : null;
 
   return (
-    <div class="calendar" role="group" aria-label="Nepali calendar">
+    // A section, so its header and footer belong to the panel, not the page.
+    <section class="calendar" aria-label="Nepali calendar">
       <header class="calendar__header">
         <button
           type="button"
@@ -141,6 +142,6 @@ export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onC
           {pending && <span class="calendar__footer-tasks">{pending}</span>}
         </footer>
       )}
-    </div>
+    </section>
   );
 }
