@@ -1,6 +1,7 @@
 import { ExternalLink } from './ExternalLink';
 import { DEVELOPER, mailtoLink, whatsappLink } from './developer';
 import { shortenLink } from './shortenLink';
+import '../styles/settings-about.css';
 
 const ABOUT_LEADS = [
   'Velmorane is a small always-on-top desk widget for the Nepali calendar. It shows today’s Bikram Sambat date beside the clock, opens a full BS month view when the date is clicked, counts the hour out on a bell, and keeps a task list whose deadlines tint the bell — so a missed one is visible without opening anything.',

@@ -3,6 +3,7 @@ import type { CardEvent, CardState } from './cardState';
 import { DayText, Fact } from './cardParts';
 import { addDays } from './daykey';
 import { timesText } from './dateTexts';
+import '../styles/tasks-cards.css';
 
 type Confirmation = NonNullable<CardState['confirm']>;
 

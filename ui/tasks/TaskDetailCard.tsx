@@ -2,6 +2,7 @@ import type { CardEvent } from './cardState';
 import { DayText, Fact, Icon } from './cardParts';
 import { timesText, timestampText } from './dateTexts';
 import { STATUS_LABELS, type TaskEntry } from './taskEntries';
+import '../styles/tasks-cards.css';
 
 /** The card a list item opens: the task's facts, its actions and a two-press delete. */
 export function TaskDetailCard(props: {

@@ -2,6 +2,7 @@ import type { CardEvent } from './cardState';
 import { Icon } from './cardParts';
 import { adDateText, bsDateText } from './dateTexts';
 import { STATUS_LABELS, type TaskEntry } from './taskEntries';
+import '../styles/tasks-list.css';
 
 type Send = (event: CardEvent) => void;
 
