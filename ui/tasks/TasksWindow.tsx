@@ -69,11 +69,14 @@ export function TasksWindow() {
     if (effect) void runWrite(effect);
   };
 
+  // The key listener lives while a card is open and sends through the latest `send`.
+  const latestSend = useRef(send);
+  latestSend.current = send;
   const cardOpen = cards.detailId !== null || cards.confirm !== null;
   useEffect(() => {
     if (!cardOpen) return;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') send({ type: 'escape' });
+      if (event.key === 'Escape') latestSend.current({ type: 'escape' });
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);

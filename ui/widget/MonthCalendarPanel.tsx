@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Language } from '../bs';
-import { dayKeyFromDate, type DayKey, type Task } from '../tasks';
+import { dateFromDayKey, dayKeyFromDate, type DayKey, type Task } from '../tasks';
 import {
   REST_COLUMN,
   bsDayOf,
@@ -40,9 +40,9 @@ export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onC
   const [selected, setSelected] = useState<DayKey | null>(null);
 
   const todayKey = dayKeyFromDate(now);
-  const today = useMemo(() => bsDayOf(now), [todayKey]);
+  const today = useMemo(() => bsDayOf(dateFromDayKey(todayKey)), [todayKey]);
   const statuses = useMemo(() => dayStatusMap(tasks, todayKey), [tasks, todayKey]);
-  const grid = useMemo(() => buildMonthGrid(viewed), [viewed.year, viewed.month]);
+  const grid = useMemo(() => buildMonthGrid(viewed), [viewed]);
   const title = monthTitle(viewed, language);
   const footerDay = selected ?? todayKey;
   const footer = useMemo(() => footerRecord(footerDay, tasks, language), [footerDay, tasks, language]);
