@@ -46,6 +46,6 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) ui/dist
+	rm -rf $(BUILD) $(TEST_BUILD)
 
 FORCE:
