@@ -89,10 +89,10 @@ class BridgeFixture : public ::testing::Test {
 constexpr const char* kPage = "velmorane://localhost/index.html";
 
 TEST_F(BridgeFixture, AnswersAPermittedCall) {
-  auto answer = call("main", kPage, R"({"op":"app.version","args":{}})");
+  auto answer = call("main", kPage, R"({"id":1,"op":"app.version","args":{}})");
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.value, "1.0.1");
-  answer = call("tasks", kPage, R"({"op":"window.set_size","args":{"width":220,"height":86}})");
+  answer = call("tasks", kPage, R"({"id":2,"op":"window.set_size","args":{"width":220,"height":86}})");
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(calls_, std::vector<std::string>{R"(tasks:{"height":86,"width":220})"});
 }
