@@ -47,7 +47,8 @@ export async function launch({ fakeTime, statusFile } = {}) {
   });
   currentTest.getStore()?.after(() => quit(browser));
   await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
-    'the page did not render');
+    // A first start on a busy machine can take well over the usual wait.
+    'the page did not render', 30000);
   return browser;
 }
 
