@@ -90,13 +90,25 @@ export function chimeHour(t: Date = new Date(), onRing?: RingCallback): void {
 
 /** Milliseconds from `now` to the next whole local hour, at least 250. */
 export function delayToNextHour(now: Date): number {
+  return Math.max(MIN_CHECK_DELAY_MS, untilNextHour(now));
+}
+
+function untilNextHour(now: Date): number {
   const into = now.getMinutes() * 60_000 + now.getSeconds() * 1000 + now.getMilliseconds();
-  return Math.max(MIN_CHECK_DELAY_MS, HOUR_MS - into);
+  return HOUR_MS - into;
+}
+
+/** Whether `now` lies in the first minute after the moment `due`. */
+function inMinuteOf(due: number, now: Date): boolean {
+  const late = now.getTime() - due;
+  return late >= 0 && late < 60_000;
 }
 
 interface SchedulerRun {
   stopped: boolean;
   timer: ReturnType<typeof setTimeout> | undefined;
+  /** The whole hour (ms since the epoch) the pending timer waits for. */
+  due: number;
   synth: SpeechSynthesis | undefined;
   onVoicesChanged: () => void;
 }
@@ -142,6 +154,7 @@ export class HourlyChimeScheduler {
     const run: SchedulerRun = {
       stopped: false,
       timer: undefined,
+      due: 0,
       synth,
       // Some engines fill the voice list only after being asked for it.
       onVoicesChanged: () => {
@@ -170,17 +183,36 @@ export class HourlyChimeScheduler {
     }
   }
 
+  /**
+   * Waits for the next whole hour afresh, for when the wall clock moved under
+   * the pending timer (resume, clock step, new zone); the hours that passed
+   * meanwhile are not rung.
+   */
+  rearm(): void {
+    const run = this.run;
+    if (!run) return;
+    clearTimeout(run.timer);
+    run.timer = undefined;
+    // The hour the timer waited for has only just begun: check it now, as the
+    // timer would have.
+    if (inMinuteOf(run.due, new Date())) this.check(run);
+    else this.arm(run);
+  }
+
   private arm(run: SchedulerRun): void {
-    run.timer = setTimeout(() => this.check(run), delayToNextHour(new Date()));
+    const now = new Date();
+    run.due = now.getTime() + untilNextHour(now);
+    run.timer = setTimeout(() => this.check(run), delayToNextHour(now));
   }
 
   private check(run: SchedulerRun): void {
     run.timer = undefined;
     if (run.stopped) return;
     const now = new Date();
-    // Minute 0 only: an early firing re-arms for the rest of the hour, a late
-    // one (after sleep) lets that hour pass.
-    if (now.getMinutes() === 0 && now.getHours() !== this.lastHour) {
+    // Minute 0 of the hour this timer waited for only: an early firing
+    // re-arms for the rest of the hour; a late one (after sleep, or after the
+    // wall clock jumped past later hours) lets those hours pass.
+    if (inMinuteOf(run.due, now) && now.getMinutes() === 0 && now.getHours() !== this.lastHour) {
       this.lastHour = now.getHours();
       chimeHour(now, this.onRing);
     }

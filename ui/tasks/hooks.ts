@@ -12,7 +12,10 @@ export function watchTasks(): TaskListState {
   return state;
 }
 
-/** Today's key for a view, changing at most a minute after local midnight. */
+/**
+ * Today's key for a view, changing at most a minute after local midnight, and
+ * at once when the host reports a clock change.
+ */
 export function watchTodayKey(): DayKey {
   const [key, setKey] = useState<DayKey>(todayDayKey);
   useEffect(() => subscribeTodayKey(setKey, key), []);

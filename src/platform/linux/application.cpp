@@ -120,8 +120,14 @@ int Application::run() {
   } catch (const std::exception& e) {
     throw StartupError(std::string("the tray icon cannot be created: ") + e.what());
   }
+  // Resume, clock steps and zone changes: every page reads the time again.
+  clockWatch_ = std::make_unique<ClockWatch>([this] {
+    for (const auto& label : events_.listenersOf(kClockChangedEvent))
+      deliver(label, kClockChangedEvent, nullptr);
+  });
   g_main_loop_run(loop_.get());
   ending_ = true;
+  clockWatch_.reset();
   tray_.reset();
   windows_.clear();
   stores_.shutdown();

@@ -19,6 +19,7 @@
 #include "lib/events.hpp"
 #include "lib/shell.hpp"
 #include "lib/store.hpp"
+#include "platform/linux/clock_watch.hpp"
 #include "platform/linux/command_host.hpp"
 #include "platform/linux/glib_ptr.hpp"
 #include "platform/linux/tray.hpp"
@@ -90,6 +91,7 @@ class Application final : public Shell, public EventSink {
   StoreRegistry stores_{dataFolder_};
   XdgAutostart autostart_{defaultAutostartFolder(), runningExecutable()};
   std::unique_ptr<Tray> tray_;
+  std::unique_ptr<ClockWatch> clockWatch_;
 
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitSettings> settings_;
