@@ -90,24 +90,23 @@ export function chimeHour(t: Date = new Date(), onRing?: RingCallback): void {
 
 /** Milliseconds from `now` to the next whole local hour, at least 250. */
 export function delayToNextHour(now: Date): number {
-  return Math.max(MIN_CHECK_DELAY_MS, untilNextHour(now));
-}
-
-function untilNextHour(now: Date): number {
   const into = now.getMinutes() * 60_000 + now.getSeconds() * 1000 + now.getMilliseconds();
-  return HOUR_MS - into;
+  return Math.max(MIN_CHECK_DELAY_MS, HOUR_MS - into);
 }
 
-/** Whether `now` lies in the first minute after the moment `due`. */
-function inMinuteOf(due: number, now: Date): boolean {
+/**
+ * Whether `now` lies within the minute after `due`, the moment a check was
+ * armed for (allowing for the 250 ms least delay).
+ */
+function isDue(due: number, now: Date): boolean {
   const late = now.getTime() - due;
-  return late >= 0 && late < 60_000;
+  return late >= -MIN_CHECK_DELAY_MS && late < 60_000;
 }
 
 interface SchedulerRun {
   stopped: boolean;
   timer: ReturnType<typeof setTimeout> | undefined;
-  /** The whole hour (ms since the epoch) the pending timer waits for. */
+  /** When (ms since the epoch) the pending timer is due: the next whole hour. */
   due: number;
   synth: SpeechSynthesis | undefined;
   onVoicesChanged: () => void;
@@ -195,14 +194,15 @@ export class HourlyChimeScheduler {
     run.timer = undefined;
     // The hour the timer waited for has only just begun: check it now, as the
     // timer would have.
-    if (inMinuteOf(run.due, new Date())) this.check(run);
+    if (isDue(run.due, new Date())) this.check(run);
     else this.arm(run);
   }
 
   private arm(run: SchedulerRun): void {
     const now = new Date();
-    run.due = now.getTime() + untilNextHour(now);
-    run.timer = setTimeout(() => this.check(run), delayToNextHour(now));
+    const delay = delayToNextHour(now);
+    run.due = now.getTime() + delay;
+    run.timer = setTimeout(() => this.check(run), delay);
   }
 
   private check(run: SchedulerRun): void {
@@ -212,7 +212,7 @@ export class HourlyChimeScheduler {
     // Minute 0 of the hour this timer waited for only: an early firing
     // re-arms for the rest of the hour; a late one (after sleep, or after the
     // wall clock jumped past later hours) lets those hours pass.
-    if (inMinuteOf(run.due, now) && now.getMinutes() === 0 && now.getHours() !== this.lastHour) {
+    if (isDue(run.due, now) && now.getMinutes() === 0 && now.getHours() !== this.lastHour) {
       this.lastHour = now.getHours();
       chimeHour(now, this.onRing);
     }
