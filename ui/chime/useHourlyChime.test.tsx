@@ -1,9 +1,10 @@
 // @vitest-environment happy-dom
 import { act, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeHost, setHostBridge } from '../shell';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
 import { useHourlyChime } from './useHourlyChime';
-import { installFakeAudio, installFakeSpeech, type FakeSpeech } from './test-fakes';
+import { installFakeAudio, installFakeSpeech, type FakeSpeech } from './testing';
 
 function Widget({ enabled, onRing }: { enabled: boolean; onRing: (ms: number) => void }) {
   useHourlyChime(enabled, onRing);

@@ -5,4 +5,3 @@ export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions } fr
 export { getVersion, getIdentifier, hideToTray, quitApp, openExternal, autostart } from './app';
 export { Store, openStoreOnce } from './store';
 export { CLOCK_CHANGED_EVENT, onClockChanged } from './clockChanged';
-export { FakeHost } from './fake';

@@ -5,8 +5,11 @@ import { subscribeTasks, subscribeTodayKey, type TaskListState } from './live';
 
 const LOADING: TaskListState = { tasks: [], isLoading: true };
 
+// Written under hook names so the hooks rules check them; views call them
+// watchTasks and watchTodayKey.
+
 /** The live task list of a view: loads on mount, follows broadcasts, stops on unmount. */
-export function watchTasks(): TaskListState {
+function useTaskList(): TaskListState {
   const [state, setState] = useState<TaskListState>(LOADING);
   useEffect(() => subscribeTasks(setState), []);
   return state;
@@ -16,8 +19,11 @@ export function watchTasks(): TaskListState {
  * Today's key for a view, changing at most a minute after local midnight, and
  * at once when the host reports a clock change.
  */
-export function watchTodayKey(): DayKey {
+function useTodayKey(): DayKey {
   const [key, setKey] = useState<DayKey>(todayDayKey);
-  useEffect(() => subscribeTodayKey(setKey, key), []);
+  useEffect(() => subscribeTodayKey(setKey, key), [key]);
   return key;
 }
+
+export const watchTasks = useTaskList;
+export const watchTodayKey = useTodayKey;

@@ -2,7 +2,8 @@
 import { act, cleanup, renderHook } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Language } from '../bs';
-import { FakeHost, setHostBridge } from '../shell';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
 import { useMinuteClock } from './useMinuteClock';
 
 let host: FakeHost;
