@@ -3,15 +3,15 @@
 // sending PrepareForSleep(false) on a private system bus) and a change of the
 // time zone (a private mount namespace whose /etc is a copy).
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { createInterface } from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { assert, launch, quit, switchToLabel, test, waitFor } from './harness.mjs';
-import { dataFile, openCalendar, openFromWidget } from './lib-windows.mjs';
+import { assert, switchToLabel, test, waitFor } from './harness.mjs';
+import { openCalendar, openFromWidget, withProgram } from './lib-windows.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const LIBFAKETIME = '/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1';
@@ -79,22 +79,6 @@ async function startLogind() {
   }
 }
 
-async function withClockProgram({ wrapper, tasks }, body) {
-  const files = [dataFile('settings.json'), dataFile('tasks.json')];
-  for (const file of files) rmSync(file, { force: true });
-  if (tasks) {
-    mkdirSync(path.dirname(files[1]), { recursive: true });
-    writeFileSync(files[1], JSON.stringify({ tasks }, null, 2));
-  }
-  const browser = await launch({ wrapper });
-  try {
-    await body(browser);
-  } finally {
-    await quit(browser);
-    for (const file of files) rmSync(file, { force: true });
-  }
-}
-
 /**
  * In the window `label`, notes the first moment at which every check holds
  * (an element found by `selector`, with exactly `text` when given). The
@@ -150,7 +134,7 @@ test('after a resume from 10:00:30 to 12:47:10 the widget shows 12:47 within a s
   const logind = await startLogind();
   try {
     const wrapper = ['env', ...clock.env, `DBUS_SYSTEM_BUS_ADDRESS=${logind.address}`];
-    await withClockProgram({ wrapper }, async (browser) => {
+    await withProgram({ wrapper }, async (browser) => {
       await waitFor(browser, () => browser.execute(() => document.querySelector('.widget__time').textContent === '10:00AM'),
         'the widget did not start at 10:00');
       const probe = await watchFor(browser, 'main', [{ selector: '.widget__time', text: '12:47PM' }]);
@@ -173,7 +157,7 @@ test('after a resume across midnight the date line, the calendar\'s today and th
   ];
   try {
     const wrapper = ['env', ...clock.env, `DBUS_SYSTEM_BUS_ADDRESS=${logind.address}`];
-    await withClockProgram({ wrapper, tasks }, async (browser) => {
+    await withProgram({ wrapper, tasks }, async (browser) => {
       await openCalendar(browser);
       await openFromWidget(browser, 'tasks');
       await waitFor(browser, () => browser.execute(() => document.querySelector('.task--today .task__title')),
@@ -220,7 +204,7 @@ test('after the time zone changes from UTC to Asia/Kathmandu the widget shows Ka
     // The program sees the copy as /etc; TZ must not hide the zone file.
     const wrapper = ['unshare', '--mount', '--propagation', 'private', 'sh', '-c',
       'mount --bind "$0" /etc && exec env -u TZ "$@"', etc, 'env', ...clock.env];
-    await withClockProgram({ wrapper }, async (browser) => {
+    await withProgram({ wrapper }, async (browser) => {
       await waitFor(browser, () => browser.execute(() => document.querySelector('.widget__time').textContent === '10:00AM'),
         'the widget did not start at 10:00 UTC');
       const probe = await watchFor(browser, 'main', [{ selector: '.widget__time', text: '03:45PM' }]);
