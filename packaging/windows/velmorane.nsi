@@ -146,9 +146,11 @@ Section "Uninstall"
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\${UNINSTALLER}"
-  ; The web view's own cache, if it was kept beside the program.
-  RMDir /r "$INSTDIR\${EXE}.WebView2"
   RMDir "$INSTDIR"
+  ; The web view's profile (caches) is the program's own, kept apart from
+  ; the user's data, which roams.
+  RMDir /r "$LOCALAPPDATA\${IDENTIFIER}\WebView2"
+  RMDir "$LOCALAPPDATA\${IDENTIFIER}"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
 
   DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
