@@ -1,7 +1,8 @@
 /* Stands in for velmorane.exe in the installer tests: a GUI program with the
  * hidden VelmoraneHost window the installer asks to quit. Arguments: a file
- * to create once the window exists, and "ignore-close" to refuse WM_CLOSE
- * like a hung copy would. */
+ * to create once the window exists (without one, velmorane-stand-in.ready in
+ * the temporary folder), and "ignore-close" to refuse WM_CLOSE like a hung
+ * copy would. */
 #include <windows.h>
 #include <wchar.h>
 
@@ -35,11 +36,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE prev, PWSTR cmd, int show) {
                        instance, NULL))
     return 4;
 
+  wchar_t ready_path[MAX_PATH + 32];
   if (argc > 1) {
-    HANDLE ready = CreateFileW(argv[1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    if (ready == INVALID_HANDLE_VALUE) return 5;
-    CloseHandle(ready);
+    lstrcpynW(ready_path, argv[1], MAX_PATH + 32);
+  } else {
+    if (!GetTempPathW(MAX_PATH, ready_path)) return 5;
+    lstrcatW(ready_path, L"velmorane-stand-in.ready");
   }
+  HANDLE ready = CreateFileW(ready_path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+  if (ready == INVALID_HANDLE_VALUE) return 5;
+  CloseHandle(ready);
 
   MSG msg;
   while (GetMessageW(&msg, NULL, 0, 0) > 0) DispatchMessageW(&msg);
