@@ -3,28 +3,28 @@
  * to create once the window exists (without one, velmorane-stand-in.ready in
  * the temporary folder), and "ignore-close" to refuse WM_CLOSE like a hung
  * copy would. */
-#include <windows.h>
 #include <wchar.h>
+#include <windows.h>
 
 static BOOL ignore_close;
 
 static LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-  case WM_CLOSE:
-    if (!ignore_close) DestroyWindow(hwnd);
-    return 0;
-  case WM_DESTROY:
-    PostQuitMessage(0);
-    return 0;
-  default:
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_CLOSE:
+      if (!ignore_close) DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wp, lp);
   }
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE prev, PWSTR cmd, int show) {
   (void)prev, (void)cmd, (void)show;
   int argc = 0;
-  wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   ignore_close = argc > 2 && wcscmp(argv[2], L"ignore-close") == 0;
 
   WNDCLASSW wc = {0};
