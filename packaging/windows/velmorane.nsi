@@ -73,7 +73,7 @@ Function ${UN}CloseRunning
       Sleep 500
       Goto loop
     wait:
-    System::Call 'kernel32::WaitForSingleObject(p $R2, i 5000) i .R3'
+    System::Call 'kernel32::WaitForSingleObject(p $R2, i 10000) i .R3'
     System::Call 'kernel32::CloseHandle(p $R2)'
     ; WAIT_OBJECT_0: that copy has ended; look for another.
     StrCmp $R3 0 loop stuck
