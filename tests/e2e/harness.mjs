@@ -28,10 +28,12 @@ export function test(name, fn, { timeout = TEST_TIMEOUT_MS } = {}) {
  * Starts the program under a WebDriver session; every helper that starts it
  * comes here. With `fakeTime` ("YYYY-MM-DD hh:mm:ss") the program runs under
  * faketime from that local time on; with `statusFile` its exit status is
- * written there when it ends. Inside a test the session also ends with it.
+ * written there when it ends; `wrapper` is a command that runs the program
+ * given as its last words (`env NAME=VALUE`). Inside a test the session also
+ * ends with it.
  */
-export async function launch({ fakeTime, statusFile } = {}) {
-  let command = [process.env.VELMORANE_BIN, '--automation'];
+export async function launch({ fakeTime, statusFile, wrapper = [] } = {}) {
+  let command = [...wrapper, process.env.VELMORANE_BIN, '--automation'];
   if (fakeTime) command = [path.join(here, 'with-faketime'), fakeTime, ...command];
   if (statusFile) command = [path.join(here, 'record-exit'), statusFile, ...command];
   const options = { binary: command[0], args: command.slice(1) };
@@ -47,7 +49,8 @@ export async function launch({ fakeTime, statusFile } = {}) {
   });
   currentTest.getStore()?.after(() => quit(browser));
   await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
-    'the page did not render');
+    // A first start on a busy machine can take well over the usual wait.
+    'the page did not render', 30000);
   return browser;
 }
 
