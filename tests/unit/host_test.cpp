@@ -127,7 +127,8 @@ Capability testCapability() {
   c.identifier = "default";
   c.local = true;
   c.windows = {"main", "settings", "tasks"};
-  c.operations = {"app.version", "event.listen", "event.emit", "window.show"};
+  c.operations = {"app.version", "event.listen", "event.emit", "window.show",
+                  "store.load",  "store.set",    "store.save"};
   return c;
 }
 
