@@ -1,8 +1,9 @@
-export type { SettingsRecord, Layout, TimeFormat } from './record';
+export type { SettingsRecord, Layout, TimeFormat, Placement } from './record';
 export {
   DEFAULT_SETTINGS,
   LAYOUTS,
   TIME_FORMATS,
+  PLACEMENTS,
   SETTINGS_FILE,
   SETTINGS_KEY,
   SETTINGS_CHANGED_EVENT,
