@@ -1,11 +1,12 @@
 import { useEffect, useRef } from 'preact/hooks';
+import type { ClockZone } from '../zone';
 import { HourlyChimeScheduler, type RingCallback } from './announce';
 
 /**
  * Runs the hourly chime while `enabled` is on. One scheduler lives as long as
  * the view, so its last announced hour survives the setting being toggled.
  */
-export function useHourlyChime(enabled: boolean, onRing?: RingCallback): void {
+export function useHourlyChime(enabled: boolean, onRing?: RingCallback, zone: ClockZone = 'local'): void {
   const ref = useRef<HourlyChimeScheduler | null>(null);
   if (ref.current === null) ref.current = new HourlyChimeScheduler(false, onRing);
   const scheduler = ref.current;
@@ -13,6 +14,10 @@ export function useHourlyChime(enabled: boolean, onRing?: RingCallback): void {
   useEffect(() => {
     scheduler.setRingCallback(onRing);
   }, [scheduler, onRing]);
+
+  useEffect(() => {
+    scheduler.setZone(zone);
+  }, [scheduler, zone]);
 
   useEffect(() => {
     scheduler.setEnabled(enabled);
