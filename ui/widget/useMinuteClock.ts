@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Language } from '../bs';
+import type { ClockZone } from '../zone';
 import { clockTexts, type ClockTexts } from './clockText';
 import { MinuteClock } from './minuteClock';
 
@@ -15,6 +16,7 @@ export function useMinuteClock(
   language: Language = 'en',
   timeFormat: string = '12',
   showWeekday = false,
+  zone: ClockZone = 'local',
 ): ClockState {
   const [now, setNow] = useState(() => new Date());
   useEffect(() => {
@@ -23,8 +25,8 @@ export function useMinuteClock(
     return () => clock.stop();
   }, []);
   const texts = useMemo(
-    () => clockTexts(now, language, timeFormat, showWeekday),
-    [now, language, timeFormat, showWeekday],
+    () => clockTexts(now, language, timeFormat, showWeekday, zone),
+    [now, language, timeFormat, showWeekday, zone],
   );
   return { now, ...texts };
 }
