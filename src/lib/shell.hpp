@@ -46,9 +46,10 @@ class ShellWindow {
   virtual void unminimize() = 0;
   virtual void setFocus() = 0;
   virtual void setAlwaysOnTop(bool onTop) = 0;
-  virtual void setPosition(Point physical) = 0;  // the frame's top-left corner
-  virtual void setSize(Size logical) = 0;        // the content area
-  virtual void startDragging() = 0;              // with the pointer, until its button is released
+  virtual void setAlwaysOnBottom(bool onBottom) = 0;  // below ordinary windows, on the desktop
+  virtual void setPosition(Point physical) = 0;       // the frame's top-left corner
+  virtual void setSize(Size logical) = 0;             // the content area
+  virtual void startDragging() = 0;  // with the pointer, until its button is released
 
   virtual double scaleFactor() const = 0;
   virtual Point outerPosition() const = 0;  // physical

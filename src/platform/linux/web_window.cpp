@@ -162,6 +162,9 @@ void WebWindow::minimize() { gtk_window_iconify(window_.get()); }
 void WebWindow::unminimize() { gtk_window_deiconify(window_.get()); }
 void WebWindow::setFocus() { gtk_window_present(window_.get()); }
 void WebWindow::setAlwaysOnTop(bool onTop) { gtk_window_set_keep_above(window_.get(), onTop); }
+void WebWindow::setAlwaysOnBottom(bool onBottom) {
+  gtk_window_set_keep_below(window_.get(), onBottom);
+}
 
 void WebWindow::setPosition(Point physical) {
   double s = scale();

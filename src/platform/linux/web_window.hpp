@@ -36,6 +36,7 @@ class WebWindow final : public ShellWindow {
   void unminimize() override;
   void setFocus() override;
   void setAlwaysOnTop(bool onTop) override;
+  void setAlwaysOnBottom(bool onBottom) override;
   void setPosition(Point physical) override;
   void setSize(Size logical) override;
   void startDragging() override;
