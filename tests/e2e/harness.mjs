@@ -18,11 +18,13 @@ export function test(name, fn) {
 /**
  * Starts the program under a WebDriver session. With `fakeTime` ("YYYY-MM-DD
  * hh:mm:ss") the program runs under faketime from that local time on; with
- * `statusFile` its exit status is written there when it ends.
+ * `timeZone` (a zone name such as "America/New_York") in that zone, the fake
+ * time too; with `statusFile` its exit status is written there when it ends.
  */
-export async function launch({ fakeTime, statusFile } = {}) {
+export async function launch({ fakeTime, timeZone, statusFile } = {}) {
   let command = [process.env.VELMORANE_BIN, '--automation'];
   if (fakeTime) command = [path.join(here, 'with-faketime'), fakeTime, ...command];
+  if (timeZone) command = ['/usr/bin/env', `TZ=${timeZone}`, ...command];
   if (statusFile) command = [path.join(here, 'record-exit'), statusFile, ...command];
   const options = { binary: command[0], args: command.slice(1) };
   const browser = await remote({
@@ -156,6 +158,9 @@ export const DEFAULT_SETTINGS_RECORD = Object.freeze({
   timeFormat: '12',
   showWeekday: false,
   nepaliDisplay: false,
+  clockZone: 'local',
+  showAdInCalendar: false,
+  placement: 'above',
 });
 
 /**
