@@ -17,5 +17,12 @@ export { chimeMessage } from './chimeMessage';
 export { mergeSettings, appearanceDefaults } from './mergeSettings';
 export { DEVELOPER, PLACEHOLDER_DEVELOPER, developerFromConfig, whatsappLink, mailtoLink } from './developer';
 export type { DeveloperContacts } from './developer';
-export { SETTINGS_TABS, LAYOUT_CHOICES, TIME_FORMAT_CHOICES, SETTINGS_STATUS, formatOpacity } from './settingsChoices';
+export {
+  SETTINGS_TABS,
+  LAYOUT_CHOICES,
+  TIME_FORMAT_CHOICES,
+  PLACEMENT_CHOICES,
+  SETTINGS_STATUS,
+  formatOpacity,
+} from './settingsChoices';
 export type { SettingsTab, Choice } from './settingsChoices';
