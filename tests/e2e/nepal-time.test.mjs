@@ -25,7 +25,9 @@ function shown(browser) {
   }), 'the widget shows no time');
 }
 
-async function placeForShots(browser) {
+async function placeForShots(browser, size) {
+  // After the stored layout's resize pass, which would put the window back.
+  await waitForGeometry(browser, size, 'the widget did not take its size');
   const answer = await invoke(browser, 'window.set_position', { x: 40, y: 400 });
   assert(answer.ok, `set_position: ${answer.message}`);
   await waitForGeometry(browser, { x: 40, y: 400 }, 'the widget did not move');
@@ -71,7 +73,7 @@ for (const mode of MODES) {
         assertEqual({ ...texts, zoneTitle: undefined }, { ...mode.expected, zoneTitle: undefined }, 'the widget');
         if (mode.expected.zone) assert(/^Nepal time \(UTC\+05:45\)/.test(texts.zoneTitle), `title ${texts.zoneTitle}`);
         const shot = mode.name.toLowerCase().replace(/[^a-z]+/g, '-');
-        await placeForShots(browser);
+        await placeForShots(browser, mode.settings.layout === 'horizontal' ? { width: 374, height: 40 } : { width: 220, height: 86 });
         screenshot(`${shot}-closed`);
         assertEqual(await clippedTexts(browser), [], 'cut texts');
 
@@ -92,31 +94,37 @@ test('AD days in the calendar: the day in each cell, the month on the first of e
   const settings = { showAdInCalendar: true };
   await withWidget({ fakeTime: '2025-04-14 10:00:00', settings }, async (browser) => {
     await shown(browser);
-    await placeForShots(browser);
+    await placeForShots(browser, { width: 220, height: 86 });
     await openPanel(browser);
     await waitForGeometry(browser, { width: 248, height: 334 }, 'the panel changed size');
     screenshot('ad-days-open');
     const labels = await browser.execute(() => [...document.querySelectorAll('.calendar__day')]
-      .map((cell) => `${cell.firstChild.textContent}:${(cell.querySelector('.calendar__ad') || {}).textContent}`));
+      .map((cell) => [cell.querySelector('.calendar__ad-month'), cell.querySelector('.calendar__ad')]
+        .filter(Boolean).map((label) => label.textContent).join(' ')));
     assertEqual(labels.length, 31, 'day cells');
     assertEqual([labels[0], labels[1], labels[16], labels[17], labels[30]],
-      ['1:Apr 14', '2:15', '17:30', '18:May 1', '31:14'], 'AD labels');
-    // The label sits inside its cell, clear of the BS day's glyphs.
+      ['Apr 14', '15', '30', 'May 1', '14'], 'AD labels');
+    // Each label lies inside its cell and clear of the BS day's text (by its
+    // layout box, which includes the font's ascent and descent).
     const overlaps = await browser.execute(() => {
+      const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
       const found = [];
       for (const cell of document.querySelectorAll('.calendar__day')) {
-        const label = cell.querySelector('.calendar__ad').getBoundingClientRect();
         const box = cell.getBoundingClientRect();
         const range = document.createRange();
         range.selectNodeContents(cell.firstChild);
         const day = range.getBoundingClientRect();
-        const inside = label.left >= box.left && label.right <= box.right && label.top >= box.top;
-        const clear = label.bottom <= day.top + 3 || label.left >= day.right;
-        if (!inside || !clear) found.push(cell.firstChild.textContent);
+        // The glyphs fill the middle of the line box, not its whole height.
+        const glyphs = { left: day.left, right: day.right, top: day.top + day.height * 0.2, bottom: day.bottom - day.height * 0.2 };
+        for (const label of cell.querySelectorAll('.calendar__ad, .calendar__ad-month')) {
+          const r = label.getBoundingClientRect();
+          const inside = r.left >= box.left && r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom;
+          if (!inside || meet(r, glyphs)) found.push(`${cell.firstChild.textContent}: ${label.textContent}`);
+        }
       }
       return found;
     });
-    assertEqual(overlaps, [], 'cells whose AD label is outside the cell or on the BS day');
+    assertEqual(overlaps, [], 'AD labels outside their cell or on the BS day');
   });
 });
 

@@ -179,16 +179,16 @@ describe('MonthCalendarPanel', () => {
 describe('MonthCalendarPanel with AD days', () => {
   it('puts the AD day in each day cell and the AD month on the first cell of each', () => {
     const { $$, day } = show({ showAd: true });
-    const ad = (text: string) => day(text).querySelector('.calendar__ad');
+    const ad = (text: string) =>
+      [day(text).querySelector('.calendar__ad-month'), day(text).querySelector('.calendar__ad')]
+        .map((label) => label?.textContent)
+        .join(' ')
+        .trim();
     expect($$('.calendar__ad')).toHaveLength(31);
-    expect([ad('1'), ad('2'), ad('17'), ad('18'), ad('31')].map((label) => label?.textContent)).toEqual([
-      'Apr 14',
-      '15',
-      '30',
-      'May 1',
-      '14',
-    ]);
-    expect(ad('1')?.getAttribute('aria-hidden')).toBe('true');
+    expect($$('.calendar__ad-month')).toHaveLength(2);
+    expect(['1', '2', '17', '18', '31'].map(ad)).toEqual(['Apr 14', '15', '30', 'May 1', '14']);
+    expect(day('1').querySelector('.calendar__ad')?.getAttribute('aria-hidden')).toBe('true');
+    expect(day('1').querySelector('.calendar__ad-month')?.getAttribute('aria-hidden')).toBe('true');
     // The BS day stays the cell's first text, and its dot stays.
     expect(day('1').firstChild?.textContent).toBe('1');
     expect(day('1').querySelector('.calendar__dot')).not.toBeNull();
@@ -196,7 +196,8 @@ describe('MonthCalendarPanel with AD days', () => {
 
   it('keeps English AD labels in the Nepali display', () => {
     const { $ } = show({ showAd: true, language: 'np' });
-    expect($('.calendar__day--today .calendar__ad')?.textContent).toBe('Apr 14');
+    expect($('.calendar__day--today .calendar__ad-month')?.textContent).toBe('Apr');
+    expect($('.calendar__day--today .calendar__ad')?.textContent).toBe('14');
   });
 
   it('shows none when off', () => {

@@ -43,9 +43,16 @@ function dayCellClass(key: DayKey, column: number, todayKey: DayKey, selected: D
 
 function AdLabel({ label }: { label: AdCellLabel }) {
   return (
-    <span class="calendar__ad" aria-hidden="true">
-      {label.month ? `${label.month} ${label.day}` : label.day}
-    </span>
+    <>
+      {label.month && (
+        <span class="calendar__ad-month" aria-hidden="true">
+          {label.month}
+        </span>
+      )}
+      <span class="calendar__ad" aria-hidden="true">
+        {label.day}
+      </span>
+    </>
   );
 }
 
