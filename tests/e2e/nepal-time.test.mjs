@@ -1,14 +1,24 @@
 // Nepal time and AD days on the real binary, with the computer in New York:
 // 20:00 on 13 April 2025 there is 05:45 on 14 April (Baisakh 1, 2082) in
-// Nepal. Screenshots land in $VELMORANE_E2E_SHOTS when it is set.
+// Nepal. The page's own screenshots (as WebKit renders it, whatever the
+// display's compositing) land in $VELMORANE_E2E_SHOTS when it is set.
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { assert, assertEqual, invoke, test, waitFor } from './harness.mjs';
 import {
-  BELL, clickOn, clippedTexts, parkPointer, screenshot, waitForGeometry, withWidget,
+  BELL, clickOn, clippedTexts, parkPointer, waitForGeometry, withWidget,
 } from './lib-widget.mjs';
 
 const NEW_YORK = 'America/New_York';
 const EIGHT_PM = '2025-04-13 20:00:00';
+
+async function screenshot(browser, name) {
+  const folder = process.env.VELMORANE_E2E_SHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  await browser.saveScreenshot(path.join(folder, `${name}.png`));
+}
 
 function shown(browser) {
   return waitFor(browser, () => browser.execute(() => {
@@ -40,7 +50,7 @@ async function openPanel(browser) {
   await waitFor(browser, () => browser.execute(() => document.querySelector('.calendar__grid') !== null),
     'the panel did not open');
   parkPointer();
-  await sleep(400); // the panel's rise
+  await sleep(1500); // the panel's rise, and its first paint on a busy machine
 }
 
 const MODES = [
@@ -57,8 +67,8 @@ const MODES = [
     calendar: { title: 'Baisakh 2082', today: '1', footer: 'Monday · 14 Apr 2025' },
   },
   {
-    name: 'Nepal time, Nepali display, horizontal, weekday',
-    settings: { clockZone: 'nepal', nepaliDisplay: true, layout: 'horizontal', showWeekday: true },
+    name: 'Nepal time, Nepali display, horizontal, weekday, AD days',
+    settings: { clockZone: 'nepal', nepaliDisplay: true, layout: 'horizontal', showWeekday: true, showAdInCalendar: true },
     expected: { date: 'सोम, बैशाख १, २०८२', time: '०५:४५', meridiem: 'बिहान', zone: 'नेपाल' },
     calendar: { title: 'बैशाख २०८२', today: '१', footer: 'सोमबार · 14 Apr 2025' },
   },
@@ -74,11 +84,11 @@ for (const mode of MODES) {
         if (mode.expected.zone) assert(/^Nepal time \(UTC\+05:45\)/.test(texts.zoneTitle), `title ${texts.zoneTitle}`);
         const shot = mode.name.toLowerCase().replace(/[^a-z]+/g, '-');
         await placeForShots(browser, mode.settings.layout === 'horizontal' ? { width: 374, height: 40 } : { width: 220, height: 86 });
-        screenshot(`${shot}-closed`);
+        await screenshot(browser, `${shot}-closed`);
         assertEqual(await clippedTexts(browser), [], 'cut texts');
 
         await openPanel(browser);
-        screenshot(`${shot}-open`);
+        await screenshot(browser, `${shot}-open`);
         const calendar = await browser.execute(() => ({
           title: document.querySelector('.calendar__title').textContent,
           today: document.querySelector('.calendar__day--today').firstChild.textContent,
@@ -97,7 +107,7 @@ test('AD days in the calendar: the day in each cell, the month on the first of e
     await placeForShots(browser, { width: 220, height: 86 });
     await openPanel(browser);
     await waitForGeometry(browser, { width: 248, height: 334 }, 'the panel changed size');
-    screenshot('ad-days-open');
+    await screenshot(browser, 'ad-days-open');
     const labels = await browser.execute(() => [...document.querySelectorAll('.calendar__day')]
       .map((cell) => [cell.querySelector('.calendar__ad-month'), cell.querySelector('.calendar__ad')]
         .filter(Boolean).map((label) => label.textContent).join(' ')));

@@ -162,7 +162,9 @@ export function MonthCalendarPanel({
               </span>
             ))}
           </div>
-          <div class="calendar__grid">{grid.cells.map(renderCell)}</div>
+          <div class={adLabels ? 'calendar__grid calendar__grid--ad' : 'calendar__grid'}>
+            {grid.cells.map(renderCell)}
+          </div>
         </>
       ) : (
         <p class="calendar__error">{grid.error}</p>
