@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Language } from '../bs';
-import { dayKeyFromDate, type DayKey, type Task } from '../tasks';
+import { dateFromDayKey, dayKeyFromDate, type DayKey, type Task } from '../tasks';
 import type { ClockZone } from '../zone';
 import { adCellLabels, type AdCellLabel } from './adLabels';
 import {
@@ -70,9 +70,9 @@ export function MonthCalendarPanel({
 
   const todayKey = todayKeyIn(now, zone);
   const taskDay = dayKeyFromDate(now);
-  const today = useMemo(() => bsDayOf(now, zone), [todayKey, zone]);
+  const today = useMemo(() => bsDayOf(dateFromDayKey(todayKey)), [todayKey]);
   const statuses = useMemo(() => dayStatusMap(tasks, taskDay), [tasks, taskDay]);
-  const grid = useMemo(() => buildMonthGrid(viewed), [viewed.year, viewed.month]);
+  const grid = useMemo(() => buildMonthGrid(viewed), [viewed]);
   const adLabels = useMemo(() => (showAd ? adCellLabels(grid.cells) : null), [grid, showAd]);
   const title = monthTitle(viewed, language);
   const footerDay = selected ?? todayKey;
@@ -115,7 +115,8 @@ export function MonthCalendarPanel({
   const pending = footer ? pendingText(footer.pending, language) : null;
 
   return (
-    <div class="calendar" role="group" aria-label="Nepali calendar">
+    // A section, so its header and footer belong to the panel, not the page.
+    <section class="calendar" aria-label="Nepali calendar">
       <header class="calendar__header">
         <button
           type="button"
@@ -175,6 +176,6 @@ export function MonthCalendarPanel({
           {pending && <span class="calendar__footer-tasks">{pending}</span>}
         </footer>
       )}
-    </div>
+    </section>
   );
 }
