@@ -55,6 +55,7 @@ describe('useMinuteClock', () => {
       time: '२३:५९',
       meridiem: '',
       nepaliDate: 'सोम, बैशाख १, २०८२',
+      zoneTag: '',
     });
   });
 
