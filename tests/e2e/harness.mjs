@@ -29,11 +29,12 @@ export function test(name, fn, { timeout = TEST_TIMEOUT_MS } = {}) {
  * comes here. With `fakeTime` ("YYYY-MM-DD hh:mm:ss") the program runs under
  * faketime from that local time on; with `timeZone` (a zone name such as
  * "America/New_York") in that zone, the fake time too; with `statusFile` its
- * exit status is written there when it ends. Inside a test the session also
- * ends with it.
+ * exit status is written there when it ends; `wrapper` is a command that runs
+ * the program given as its last words (`env NAME=VALUE`). Inside a test the
+ * session also ends with it.
  */
-export async function launch({ fakeTime, timeZone, statusFile } = {}) {
-  let command = [process.env.VELMORANE_BIN, '--automation'];
+export async function launch({ fakeTime, timeZone, statusFile, wrapper = [] } = {}) {
+  let command = [...wrapper, process.env.VELMORANE_BIN, '--automation'];
   if (fakeTime) command = [path.join(here, 'with-faketime'), fakeTime, ...command];
   if (timeZone) command = ['/usr/bin/env', `TZ=${timeZone}`, ...command];
   if (statusFile) command = [path.join(here, 'record-exit'), statusFile, ...command];
@@ -50,7 +51,8 @@ export async function launch({ fakeTime, timeZone, statusFile } = {}) {
   });
   currentTest.getStore()?.after(() => quit(browser));
   await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
-    'the page did not render');
+    // A first start on a busy machine can take well over the usual wait.
+    'the page did not render', 30000);
   return browser;
 }
 

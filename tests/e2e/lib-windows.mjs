@@ -30,12 +30,12 @@ export async function waitForStored(browser, name, key, check, message) {
 
 /**
  * Runs `body(browser)` against a fresh program. `tasks` (a list of records) is
- * stored in tasks.json before the start.
+ * stored in tasks.json before the start; `fakeTime` and `wrapper` go to launch.
  */
-export async function withProgram({ fakeTime, tasks } = {}, body) {
+export async function withProgram({ fakeTime, tasks, wrapper } = {}, body) {
   resetData();
   if (tasks) writeStoreFile('tasks.json', 'tasks', tasks);
-  const browser = await launch({ fakeTime });
+  const browser = await launch({ fakeTime, wrapper });
   try {
     await body(browser);
   } finally {

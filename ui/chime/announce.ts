@@ -96,9 +96,20 @@ export function delayToNextHour(now: Date, zone: ClockZone = 'local'): number {
   return Math.max(MIN_CHECK_DELAY_MS, HOUR_MS - into);
 }
 
+/**
+ * Whether `now` lies within the minute after `due`, the moment a check was
+ * armed for (allowing for the 250 ms least delay).
+ */
+function isDue(due: number, now: Date): boolean {
+  const late = now.getTime() - due;
+  return late >= -MIN_CHECK_DELAY_MS && late < 60_000;
+}
+
 interface SchedulerRun {
   stopped: boolean;
   timer: ReturnType<typeof setTimeout> | undefined;
+  /** When (ms since the epoch) the pending timer is due: the next whole hour. */
+  due: number;
   synth: SpeechSynthesis | undefined;
   onVoicesChanged: () => void;
 }
@@ -141,10 +152,7 @@ export class HourlyChimeScheduler {
   setZone(zone: ClockZone): void {
     if (zone === this.zone) return;
     this.zone = zone;
-    const run = this.run;
-    if (!run) return;
-    clearTimeout(run.timer);
-    this.arm(run);
+    this.rearm();
   }
 
   setEnabled(enabled: boolean): void {
@@ -158,6 +166,7 @@ export class HourlyChimeScheduler {
     const run: SchedulerRun = {
       stopped: false,
       timer: undefined,
+      due: 0,
       synth,
       // Some engines fill the voice list only after being asked for it.
       onVoicesChanged: () => {
@@ -186,8 +195,27 @@ export class HourlyChimeScheduler {
     }
   }
 
+  /**
+   * Waits for the next whole hour afresh, for when the wall clock moved under
+   * the pending timer (resume, clock step, new zone); the hours that passed
+   * meanwhile are not rung.
+   */
+  rearm(): void {
+    const run = this.run;
+    if (!run) return;
+    clearTimeout(run.timer);
+    run.timer = undefined;
+    // The hour the timer waited for has only just begun: check it now, as the
+    // timer would have.
+    if (isDue(run.due, new Date())) this.check(run);
+    else this.arm(run);
+  }
+
   private arm(run: SchedulerRun): void {
-    run.timer = setTimeout(() => this.check(run), delayToNextHour(new Date(), this.zone));
+    const now = new Date();
+    const delay = delayToNextHour(now, this.zone);
+    run.due = now.getTime() + delay;
+    run.timer = setTimeout(() => this.check(run), delay);
   }
 
   private check(run: SchedulerRun): void {
@@ -195,9 +223,10 @@ export class HourlyChimeScheduler {
     if (run.stopped) return;
     const now = new Date();
     const { hours, minutes } = wallClock(now, this.zone);
-    // Minute 0 only: an early firing re-arms for the rest of the hour, a late
-    // one (after sleep) lets that hour pass.
-    if (minutes === 0 && hours !== this.lastHour) {
+    // Minute 0 of the hour this timer waited for only: an early firing
+    // re-arms for the rest of the hour; a late one (after sleep, or after the
+    // wall clock jumped past later hours) lets those hours pass.
+    if (isDue(run.due, now) && minutes === 0 && hours !== this.lastHour) {
       this.lastHour = hours;
       chimeHour(now, this.onRing, this.zone);
     }

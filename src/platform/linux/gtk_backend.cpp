@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lib/events.hpp"
 #include "lib/origin.hpp"
 #include "lib/platform_files.hpp"
+#include "platform/linux/clock_watch.hpp"
 #include "platform/linux/tray.hpp"
 #include "platform/linux/web_window.hpp"
 
@@ -103,7 +105,11 @@ std::unique_ptr<NativeWindow> GtkBackend::openWindow(const WindowOptions& option
 
 void GtkBackend::forget(const WebWindow& window) { std::erase(windows_, &window); }
 
-void GtkBackend::run() { g_main_loop_run(loop_.get()); }
+void GtkBackend::run() {
+  // Resume, clock steps and zone changes: every page reads the time again.
+  ClockWatch clockWatch([this] { host_.broadcast(kClockChangedEvent, nullptr); });
+  g_main_loop_run(loop_.get());
+}
 
 void GtkBackend::quit() {
   post([this] { g_main_loop_quit(loop_.get()); });
