@@ -9,7 +9,8 @@ JOBS ?= $(shell nproc)
 # Our own builds treat warnings as errors; a packager's plain cmake does not.
 OUR_FLAGS = -DVELMORANE_WERROR=ON
 
-.PHONY: all bootstrap build run test test-unit bench install package clean format
+.PHONY: all bootstrap build run test test-unit bench install package clean format \
+	windows windows-package
 
 all: build
 
@@ -39,6 +40,7 @@ test: bootstrap test-unit $(TEST_BUILD)/velmorane
 	cd ui && npx vitest run
 	cd ui && TZ=America/New_York npx vitest run bs tasks
 	tests/packaging/run $(TEST_BUILD)
+	tests/windows-package/run
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
 
 bench: build
@@ -51,6 +53,16 @@ install: build
 # Builds $(BUILD)/velmorane_<version>_<arch>.deb (installs under /usr).
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# PLACEHOLDER until the MinGW build lands: on merge the real `windows` target
+# (which builds build-windows/velmorane.exe) replaces this one.
+windows:
+	@test -f build-windows/velmorane.exe || { echo "build-windows/velmorane.exe is missing" >&2; exit 1; }
+
+# Builds build-windows/velmorane-<version>-setup.exe (per-user installer)
+# and build-windows/velmorane-<version>-windows-x64.zip (portable).
+windows-package: windows
+	packaging/windows/make-package build-windows
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
