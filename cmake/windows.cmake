@@ -1,0 +1,67 @@
+# The Windows program, cross-compiled with MinGW-w64 (cmake/mingw-w64-x86_64.cmake):
+# resources, the backend, the executable and the tests that run under Wine.
+
+# --- Resources: icon, version, manifest ----------------------------------------------
+enable_language(RC)
+find_program(VELMORANE_ICOTOOL icotool REQUIRED)
+set(VELMORANE_WIN_GENERATED ${CMAKE_BINARY_DIR}/generated/windows)
+set(VELMORANE_ICO ${VELMORANE_WIN_GENERATED}/velmorane.ico)
+set(VELMORANE_ICON_SIZES 16 24 32 48 64 256)
+set(ico_inputs "")
+set(ico_args "")
+foreach(size ${VELMORANE_ICON_SIZES})
+  list(APPEND ico_inputs ${CMAKE_SOURCE_DIR}/icons/icon-${size}.png)
+  list(APPEND ico_args --raw=${CMAKE_SOURCE_DIR}/icons/icon-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${VELMORANE_ICO}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELMORANE_WIN_GENERATED}
+  COMMAND ${VELMORANE_ICOTOOL} --create --output=${VELMORANE_ICO} ${ico_args}
+  DEPENDS ${ico_inputs}
+  COMMENT "Making velmorane.ico from icons/"
+  VERBATIM)
+
+# The identity comes from config/app.json, as everywhere else.
+file(READ ${CMAKE_SOURCE_DIR}/config/app.json app_json)
+string(JSON VELMORANE_PRODUCT_NAME GET ${app_json} productName)
+string(JSON VELMORANE_VERSION GET ${app_json} version)
+string(JSON VELMORANE_DESCRIPTION GET ${app_json} description)
+string(JSON VELMORANE_IDENTIFIER GET ${app_json} identifier)
+string(REPLACE "." "," VELMORANE_VERSION_COMMAS "${VELMORANE_VERSION}.0")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/app.json)
+set(VELMORANE_WIN_SOURCE ${CMAKE_SOURCE_DIR}/src/platform/windows)
+set(VELMORANE_MANIFEST ${VELMORANE_WIN_SOURCE}/velmorane.manifest)
+configure_file(${VELMORANE_WIN_SOURCE}/velmorane.rc.in ${VELMORANE_WIN_GENERATED}/velmorane.rc @ONLY)
+set_source_files_properties(${VELMORANE_WIN_GENERATED}/velmorane.rc PROPERTIES
+  OBJECT_DEPENDS "${VELMORANE_ICO};${VELMORANE_MANIFEST}")
+
+# --- The backend and the program ------------------------------------------------------
+file(GLOB VELMORANE_WIN_SOURCES CONFIGURE_DEPENDS ${VELMORANE_WIN_SOURCE}/*.cpp)
+list(FILTER VELMORANE_WIN_SOURCES EXCLUDE REGEX "/main_windows\\.cpp$")
+add_library(velmorane_windows STATIC ${VELMORANE_WIN_SOURCES})
+target_include_directories(velmorane_windows PUBLIC ${CMAKE_SOURCE_DIR}/src)
+# EventToken.h first: MinGW's own is spelt eventtoken.h.
+target_include_directories(velmorane_windows SYSTEM PUBLIC ${VELMORANE_WIN_SOURCE}/include
+  ${VELMORANE_WEBVIEW2_INCLUDE})
+target_compile_definitions(velmorane_windows PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+  _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+target_link_libraries(velmorane_windows PUBLIC velmorane_core ole32 oleaut32 shell32 shlwapi user32
+  gdi32 advapi32 dwmapi uuid)
+# COM objects end through Release, never through a base's destructor.
+target_compile_options(velmorane_windows PRIVATE ${VELMORANE_WARNINGS} -Wno-non-virtual-dtor)
+
+# One file, static C and C++ runtimes: only Windows' own DLLs are imported.
+set(VELMORANE_WIN_STATIC -static -static-libgcc -static-libstdc++)
+add_executable(velmorane WIN32 ${CMAKE_SOURCE_DIR}/src/main/main.cpp ${VELMORANE_GENERATED_ASSETS}
+  ${VELMORANE_WIN_GENERATED}/velmorane.rc)
+set_target_properties(velmorane PROPERTIES OUTPUT_NAME velmorane SUFFIX .exe)
+target_link_libraries(velmorane PRIVATE velmorane_windows)
+target_link_options(velmorane PRIVATE ${VELMORANE_WIN_STATIC})
+target_compile_options(velmorane PRIVATE ${VELMORANE_WARNINGS})
+if(VELMORANE_AUTOMATION)
+  target_compile_definitions(velmorane PRIVATE VELMORANE_AUTOMATION=1)
+endif()
+# The loader is looked for beside the program; the installer ships what sits here.
+add_custom_command(TARGET velmorane POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VELMORANE_WEBVIEW2_LOADER} $<TARGET_FILE_DIR:velmorane>/WebView2Loader.dll
+  VERBATIM)
