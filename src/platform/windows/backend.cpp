@@ -1,7 +1,8 @@
 // The Windows backend: Win32 windows with WebView2, the UI loop on the host
 // window, the tray, the Run key, and one instance per user session.
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,9 @@
 // The Windows file facilities: whole-file replacement with write-through,
 // the roaming application-data folder, the program's own path.
+#include <windows.h>
+// After windows.h, which they need.
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <atomic>
 #include <system_error>
