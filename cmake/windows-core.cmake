@@ -16,7 +16,7 @@ include(cmake/ui.cmake)
 include(cmake/assets.cmake)
 
 file(GLOB VELMORANE_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/lib/*.cpp)
-list(FILTER VELMORANE_CORE_SOURCES EXCLUDE REGEX "/store_file\\.cpp$")
+list(FILTER VELMORANE_CORE_SOURCES EXCLUDE REGEX "/store(_file)?\\.cpp$")
 add_library(velmorane_core STATIC ${VELMORANE_CORE_SOURCES})
 target_include_directories(velmorane_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(velmorane_core PUBLIC nlohmann_json::nlohmann_json PkgConfig::BROTLI Threads::Threads)

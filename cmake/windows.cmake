@@ -65,3 +65,26 @@ endif()
 add_custom_command(TARGET velmorane POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VELMORANE_WEBVIEW2_LOADER} $<TARGET_FILE_DIR:velmorane>/WebView2Loader.dll
   VERBATIM)
+
+# --- Tests under Wine ---------------------------------------------------------------------
+if(VELMORANE_TESTS)
+  enable_testing()
+  # GoogleTest from Debian's source package, built for Windows.
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+
+  add_executable(velmorane_windows_test ${CMAKE_SOURCE_DIR}/tests/windows/backend_test.cpp)
+  target_link_libraries(velmorane_windows_test PRIVATE velmorane_windows gtest_main)
+  target_link_options(velmorane_windows_test PRIVATE ${VELMORANE_WIN_STATIC})
+  target_compile_options(velmorane_windows_test PRIVATE ${VELMORANE_WARNINGS})
+  target_compile_definitions(velmorane_windows_test PRIVATE
+    VELMORANE_SOURCE_DIR="Z:${CMAKE_SOURCE_DIR}")
+  add_custom_command(TARGET velmorane_windows_test POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VELMORANE_WEBVIEW2_LOADER}
+      $<TARGET_FILE_DIR:velmorane_windows_test>/WebView2Loader.dll
+    VERBATIM)
+  gtest_discover_tests(velmorane_windows_test TEST_PREFIX "windows." DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120)
+endif()

@@ -53,8 +53,9 @@ void RegistryAutostart::disable() {
 }
 
 bool RegistryAutostart::isEnabled() {
-  LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kRunKey, valueName_.c_str(),
-                                RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, nullptr, nullptr);
+  LSTATUS status =
+      RegGetValueW(HKEY_CURRENT_USER, kRunKey, valueName_.c_str(),
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, nullptr);
   if (status == ERROR_FILE_NOT_FOUND) return false;
   if (status != ERROR_SUCCESS) fail("cannot read the Run value", status);
   // The user may have switched it off in Task Manager or Settings: an odd

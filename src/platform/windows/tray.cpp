@@ -92,8 +92,15 @@ bool Tray::add() {
 }
 
 void Tray::readd() {
-  added_ = false;
-  if (!add()) std::fprintf(stderr, "velmorane: the tray icon could not be shown again\n");
+  // After Explorer restarts the icon is gone and is added anew; if it is
+  // still there, it only needs no change.
+  if (add()) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner_;
+  data.uID = kIconId;
+  added_ = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  if (!added_) std::fprintf(stderr, "velmorane: the tray icon could not be shown again\n");
 }
 
 void Tray::handleMessage(WPARAM wp, LPARAM lp) {
