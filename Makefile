@@ -2,9 +2,10 @@
 # builds and runs every test.
 BUILD ?= build
 TEST_BUILD ?= build-test
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test test-unit test-ui test-e2e bench install package clean format
+.PHONY: all bootstrap build run windows test-windows test test-unit test-ui test-e2e bench install package clean format
 
 all: build
 
@@ -29,6 +30,17 @@ test: bootstrap $(TEST_BUILD)/velmorane
 	cd $(TEST_BUILD) && ctest --output-on-failure
 	tests/packaging/run $(TEST_BUILD)
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
+	$(MAKE) test-windows
+
+# The Windows program, cross-compiled: $(WINDOWS_BUILD)/velmorane.exe.
+windows: bootstrap
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVELMORANE_WERROR=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Its tests under Wine: the core's unit tests, the backend's, the missing runtime.
+test-windows: windows
+	tests/windows/run $(WINDOWS_BUILD)
 
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD); done
@@ -45,6 +57,6 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) ui/dist
+	rm -rf $(BUILD) $(TEST_BUILD) $(WINDOWS_BUILD) ui/dist
 
 FORCE:

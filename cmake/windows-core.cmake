@@ -17,9 +17,11 @@ include(cmake/assets.cmake)
 
 file(GLOB VELMORANE_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/lib/*.cpp)
 list(FILTER VELMORANE_CORE_SOURCES EXCLUDE REGEX "/store(_file)?\\.cpp$")
+list(APPEND VELMORANE_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows/files.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/windows/text.cpp)
 add_library(velmorane_core STATIC ${VELMORANE_CORE_SOURCES})
 target_include_directories(velmorane_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(velmorane_core PUBLIC nlohmann_json::nlohmann_json PkgConfig::BROTLI Threads::Threads)
 target_compile_options(velmorane_core PRIVATE ${VELMORANE_WARNINGS} -Wno-error=restrict)
 
-include(cmake/windows.cmake)
+include(cmake/backend-win32.cmake)

@@ -14,12 +14,12 @@
 #include "platform/windows/com_ptr.hpp"
 #include "platform/windows/dpi.hpp"
 #include "platform/windows/host_window.hpp"
+#include "platform/windows/known_folders.hpp"
 #include "platform/windows/registry_autostart.hpp"
 #include "platform/windows/single_instance.hpp"
 #include "platform/windows/text.hpp"
 #include "platform/windows/tray.hpp"
 #include "platform/windows/web_window.hpp"
-#include "platform/windows/win_files.hpp"
 
 namespace velmorane {
 
@@ -159,8 +159,8 @@ class WinBackend final : public Backend {
     EnvironmentSettings settings;
     // The profile is the machine's, not the roaming user's, and never beside
     // the program, which may sit in a read-only place.
-    settings.userDataFolder =
-        localAppDataFolder() / widen(options_.identity.identifier) / L"WebView2";
+    settings.userDataFolder = knownFolder(FOLDERID_LocalAppData, "local application-data") /
+                              widen(options_.identity.identifier) / L"WebView2";
     settings.additionalBrowserArguments = L"--autoplay-policy=no-user-gesture-required";
     settings.secureScheme = widen(std::string(kAppScheme));
     try {

@@ -10,8 +10,8 @@
 
 #include "lib/platform_files.hpp"
 #include "platform/windows/com_ptr.hpp"
+#include "platform/windows/known_folders.hpp"
 #include "platform/windows/text.hpp"
-#include "platform/windows/win_files.hpp"
 
 namespace velmorane {
 
@@ -83,6 +83,10 @@ class TempFile {
   bool committed_ = false;
 };
 
+}  // namespace
+
+namespace win {
+
 fs::path knownFolder(const KNOWNFOLDERID& id, const char* what) {
   win::CoTaskString path;
   const HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, path.put());
@@ -92,7 +96,7 @@ fs::path knownFolder(const KNOWNFOLDERID& id, const char* what) {
   return fs::path(path.get());
 }
 
-}  // namespace
+}  // namespace win
 
 void writeFileAtomically(const fs::path& file, const std::string& bytes) {
   static std::atomic<unsigned> counter{0};
@@ -108,7 +112,7 @@ void writeFileAtomically(const fs::path& file, const std::string& bytes) {
 
 fs::path userFolder(UserFolder) {
   // Settings and data alike roam with the user's profile.
-  return knownFolder(FOLDERID_RoamingAppData, "roaming application-data");
+  return win::knownFolder(FOLDERID_RoamingAppData, "roaming application-data");
 }
 
 fs::path executablePath() {

@@ -36,8 +36,11 @@ set_source_files_properties(${VELMORANE_WIN_GENERATED}/velmorane.rc PROPERTIES
   OBJECT_DEPENDS "${VELMORANE_ICO};${VELMORANE_MANIFEST}")
 
 # --- The backend and the program ------------------------------------------------------
+# The core's file facilities on Windows use the shell's known folders.
+target_link_libraries(velmorane_core PUBLIC shell32 ole32)
+# files.cpp and text.cpp are the core's file facilities on Windows.
 file(GLOB VELMORANE_WIN_SOURCES CONFIGURE_DEPENDS ${VELMORANE_WIN_SOURCE}/*.cpp)
-list(FILTER VELMORANE_WIN_SOURCES EXCLUDE REGEX "/main_windows\\.cpp$")
+list(FILTER VELMORANE_WIN_SOURCES EXCLUDE REGEX "/(files|text)\\.cpp$")
 add_library(velmorane_windows STATIC ${VELMORANE_WIN_SOURCES})
 target_include_directories(velmorane_windows PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # EventToken.h first: MinGW's own is spelt eventtoken.h.
