@@ -3,9 +3,14 @@
 BUILD ?= build
 TEST_BUILD ?= build-test
 WINDOWS_BUILD ?= build-windows
+# The unit tests build without any platform library, which keeps the core
+# platform-free.
+UNIT_BUILD ?= build-unit
 JOBS ?= $(shell nproc)
+# Our own builds treat warnings as errors; a packager's plain cmake does not.
+OUR_FLAGS = -DVELMORANE_WERROR=ON
 
-.PHONY: all bootstrap build run windows test-windows test test-unit test-ui test-e2e bench install package clean format
+.PHONY: all bootstrap build run windows test-windows test test-unit bench install package clean format
 
 all: build
 
@@ -13,21 +18,26 @@ bootstrap:
 	@scripts/bootstrap
 
 build: bootstrap
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OUR_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/velmorane
 
 $(TEST_BUILD)/velmorane: bootstrap FORCE
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANE_AUTOMATION=ON
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANE_AUTOMATION=ON \
+	  -DVELMORANE_TESTS=OFF $(OUR_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
-test: bootstrap $(TEST_BUILD)/velmorane
+test-unit: bootstrap
+	cmake -S . -B $(UNIT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANE_BACKEND=none $(OUR_FLAGS)
+	cmake --build $(UNIT_BUILD) -j $(JOBS)
+	cd $(UNIT_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test: bootstrap test-unit $(TEST_BUILD)/velmorane
 	cd ui && npx tsc --noEmit
 	cd ui && npx vitest run
 	cd ui && TZ=America/New_York npx vitest run bs tasks
-	cd $(TEST_BUILD) && ctest --output-on-failure
 	tests/packaging/run $(TEST_BUILD)
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
 	$(MAKE) test-windows
@@ -57,6 +67,6 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(WINDOWS_BUILD) ui/dist
+	rm -rf $(BUILD) $(TEST_BUILD) $(UNIT_BUILD) $(WINDOWS_BUILD) ui/dist
 
 FORCE:

@@ -15,6 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# One file per program: no MinGW runtime DLL to ship or to find under Wine.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
 # Windows programs run here under Wine (64-bit only).
 find_program(VELMORANE_WINE wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VELMORANE_WINE})

@@ -1,6 +1,14 @@
 # What the Windows build needs besides MinGW-w64: the WebView2 SDK, a Brotli
 # decoder, and a native embed tool. Included before the core and the assets.
 
+# nlohmann/json is header-only; only its folder goes on the include path,
+# never the build machine's /usr/include.
+set(nlohmann_dir ${CMAKE_BINARY_DIR}/deps/nlohmann-include)
+file(MAKE_DIRECTORY ${nlohmann_dir})
+file(CREATE_LINK /usr/include/nlohmann ${nlohmann_dir}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${nlohmann_dir})
+
 # --- Third-party pieces, fetched by pinned version into the build tree ------------
 set(VELMORANE_DEPS_DIR ${CMAKE_BINARY_DIR}/deps)
 
@@ -42,7 +50,6 @@ add_library(PkgConfig::BROTLI INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::BROTLI INTERFACE velmorane_brotlidec)
 
 # --- The embed tool runs on the build machine: a native sub-build -------------------
-set(VELMORANE_EMBED_TOOL "" CACHE FILEPATH "A native velmorane_embed; built here when empty")
 if(NOT VELMORANE_EMBED_TOOL)
   include(ExternalProject)
   set(native ${CMAKE_BINARY_DIR}/native-tools)
@@ -50,10 +57,10 @@ if(NOT VELMORANE_EMBED_TOOL)
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${native}
     CMAKE_ARGS -DVELMORANE_BACKEND=none -DVELMORANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+      -DVELMORANE_WERROR=${VELMORANE_WERROR}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${native} --target velmorane_embed
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${native}/tools/embed/velmorane_embed)
   set(VELMORANE_EMBED_TOOL ${native}/tools/embed/velmorane_embed)
-  set(VELMORANE_EMBED_DEPENDS velmorane_native_tools)
 endif()

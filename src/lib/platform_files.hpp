@@ -6,13 +6,9 @@
 #include <filesystem>
 #include <string>
 
-namespace velmorane {
+#include "lib/store_file.hpp"  // writeFileAtomically
 
-// Replaces `file` with `bytes` so that a reader only ever sees the old or the
-// new content (a temporary file in the same folder, flushed, then renamed
-// over). Creates the folder. Throws std::system_error or
-// std::filesystem::filesystem_error.
-void writeFileAtomically(const std::filesystem::path& file, const std::string& bytes);
+namespace velmorane {
 
 enum class UserFolder {
   Data,    // per-user application data: $XDG_DATA_HOME or ~/.local/share; the roaming AppData

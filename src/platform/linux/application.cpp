@@ -62,7 +62,7 @@ Application::Application(AppConfig config, std::vector<Capability> capabilities,
     : config_(std::move(config)),
       capabilities_(std::move(capabilities)),
       automation_(automation),
-      dataFolder_(perUserDataFolder(g_get_user_data_dir(), config_.identity.identifier)),
+      dataFolder_(perUserDataFolder(userFolder(UserFolder::Data), config_.identity.identifier)),
       assets_(embedded::assets(), embedded::inlineHashes(), shippedPolicy(config_)),
       loop_(g_main_loop_new(nullptr, FALSE)) {
   // Nothing of the pages is kept on disk: the store lives in the host.

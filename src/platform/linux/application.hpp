@@ -17,6 +17,7 @@
 #include "lib/config.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/events.hpp"
+#include "lib/platform_files.hpp"
 #include "lib/shell.hpp"
 #include "lib/store.hpp"
 #include "platform/linux/command_host.hpp"
@@ -88,7 +89,7 @@ class Application final : public Shell, public EventSink {
   Bridge bridge_{dispatcher_, capabilities_};
   CommandHostLinux commands_{*this};
   StoreRegistry stores_{dataFolder_};
-  XdgAutostart autostart_{defaultAutostartFolder(), runningExecutable()};
+  XdgAutostart autostart_{userFolder(UserFolder::Config) / "autostart", executablePath()};
   std::unique_ptr<Tray> tray_;
 
   GObjectPtr<WebKitWebContext> context_;
