@@ -76,7 +76,6 @@ if(VELMORANE_TESTS)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest_main ALIAS gtest_main)
   include(GoogleTest)
   # Tests are listed when CTest runs them (under Wine, with its prefix set up
   # by tests/windows/run), not while building.
