@@ -35,7 +35,8 @@ test-unit: bootstrap
 	cd $(UNIT_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test: bootstrap test-unit $(TEST_BUILD)/velmorane
-	cd ui && npx tsc --noEmit
+	cd ui && npm run --silent typecheck
+	cd ui && npm run --silent lint
 	cd ui && npx vitest run
 	cd ui && TZ=America/New_York npx vitest run bs tasks
 	tests/packaging/run $(TEST_BUILD)
@@ -67,6 +68,6 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(UNIT_BUILD) $(WINDOWS_BUILD) ui/dist
+	rm -rf $(BUILD) $(TEST_BUILD) $(UNIT_BUILD) $(WINDOWS_BUILD)
 
 FORCE:

@@ -36,6 +36,10 @@ class EventHub {
 // Event names: letters, digits and -/:_ only.
 bool isValidEventName(const std::string& event);
 
+// Hands the event to every window listening for it, first listener first.
+void broadcastEvent(const EventHub& hub, EventSink& sink, const std::string& event,
+                    const Json& payload);
+
 void addEventOps(Dispatcher& dispatcher, EventHub& hub, EventSink& sink);
 
 }  // namespace velmorane

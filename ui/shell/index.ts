@@ -4,4 +4,3 @@ export { AppWindow, getCurrentWindow, getWindowByLabel, createWebviewWindow } fr
 export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions } from './window';
 export { getVersion, getIdentifier, hideToTray, quitApp, openExternal, autostart } from './app';
 export { Store, openStoreOnce } from './store';
-export { FakeHost } from './fake';
