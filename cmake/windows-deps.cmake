@@ -64,3 +64,7 @@ if(NOT VELMORANE_EMBED_TOOL)
     BUILD_BYPRODUCTS ${native}/tools/embed/velmorane_embed)
   set(VELMORANE_EMBED_TOOL ${native}/tools/embed/velmorane_embed)
 endif()
+
+# MinGW's GCC 12 misreports std::string copies inlined at -O2 and above under
+# -Wrestrict (GCC bug 105329); it is a false alarm, not a fault of ours.
+list(APPEND VELMORANE_WARNINGS -Wno-restrict)
