@@ -59,7 +59,8 @@ add_executable(velmorane WIN32 ${CMAKE_SOURCE_DIR}/src/main/main.cpp ${VELMORANE
   ${VELMORANE_WIN_GENERATED}/velmorane.rc)
 set_target_properties(velmorane PROPERTIES OUTPUT_NAME velmorane SUFFIX .exe)
 target_link_libraries(velmorane PRIVATE velmorane_windows)
-target_link_options(velmorane PRIVATE ${VELMORANE_WIN_STATIC})
+# Release builds ship without symbols (half the file).
+target_link_options(velmorane PRIVATE ${VELMORANE_WIN_STATIC} $<$<CONFIG:Release>:-s>)
 target_compile_options(velmorane PRIVATE ${VELMORANE_WARNINGS})
 if(VELMORANE_AUTOMATION)
   target_compile_definitions(velmorane PRIVATE VELMORANE_AUTOMATION=1)
