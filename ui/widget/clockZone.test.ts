@@ -1,18 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { initialViewedMonth, todayKeyIn } from './calendar';
 import { clockTexts } from './clockText';
-
-function inTimeZone(zone: string): void {
-  let saved: string | undefined;
-  beforeAll(() => {
-    saved = process.env.TZ;
-    process.env.TZ = zone;
-  });
-  afterAll(() => {
-    if (saved === undefined) delete process.env.TZ;
-    else process.env.TZ = saved;
-  });
-}
+import { inTimeZone } from '../zone/testing';
 
 const nepalTexts = (iso: string) => {
   const now = new Date(iso);

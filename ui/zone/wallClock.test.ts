@@ -1,18 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { nepalWallClock, wallClock } from './wallClock';
-
-// Node reads TZ afresh whenever it is set, so one file can visit several zones.
-function inTimeZone(zone: string): void {
-  let saved: string | undefined;
-  beforeAll(() => {
-    saved = process.env.TZ;
-    process.env.TZ = zone;
-  });
-  afterAll(() => {
-    if (saved === undefined) delete process.env.TZ;
-    else process.env.TZ = saved;
-  });
-}
+import { inTimeZone } from './testing';
 
 const fields = (iso: string) => {
   const { year, month, date, weekday, hours, minutes } = nepalWallClock(new Date(iso));
