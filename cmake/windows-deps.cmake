@@ -48,6 +48,10 @@ target_include_directories(velmorane_brotlidec SYSTEM PUBLIC ${VELMORANE_BROTLI_
 # The core links PkgConfig::BROTLI everywhere; here that name is this decoder.
 add_library(PkgConfig::BROTLI INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::BROTLI INTERFACE velmorane_brotlidec)
+# The encoder only for the unit tests, which compress what they serve.
+file(GLOB VELMORANE_BROTLI_ENC_SOURCES ${VELMORANE_BROTLI_DIR}/c/enc/*.c)
+add_library(velmorane_brotlienc STATIC EXCLUDE_FROM_ALL ${VELMORANE_BROTLI_ENC_SOURCES})
+target_link_libraries(velmorane_brotlienc PUBLIC velmorane_brotlidec)
 
 # --- The embed tool runs on the build machine: a native sub-build -------------------
 if(NOT VELMORANE_EMBED_TOOL)
