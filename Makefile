@@ -43,6 +43,7 @@ test: bootstrap test-unit $(TEST_BUILD)/velmorane
 	tests/packaging/run $(TEST_BUILD)
 	tests/windows-package/run
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
+	$(MAKE) test-windows
 
 # The Windows program, cross-compiled: $(WINDOWS_BUILD)/velmorane.exe.
 windows: bootstrap
