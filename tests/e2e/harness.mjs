@@ -313,3 +313,20 @@ export async function openLabels(browser) {
   assert(answer.ok, `get_all_windows: ${answer.message}`);
   return [...answer.value].sort();
 }
+
+// Records every change of the bell's ringing class in window.__ringLog, with
+// the page's clock; returns the state and time when recording began.
+export function recordBellRinging(browser, selector) {
+  return browser.execute((bellSelector) => {
+    const bell = document.querySelector(bellSelector);
+    const ringing = () => bell.classList.contains('widget__icon-btn--ringing');
+    window.__ringLog = [];
+    let last = ringing();
+    new MutationObserver(() => {
+      if (ringing() === last) return;
+      last = ringing();
+      window.__ringLog.push({ ringing: last, at: Date.now() });
+    }).observe(bell, { attributes: true, attributeFilter: ['class'] });
+    return { ringing: last, at: Date.now() };
+  }, selector);
+}

@@ -5,7 +5,7 @@
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { assert, assertEqual, invoke, test, waitFor } from './harness.mjs';
+import { assert, assertEqual, invoke, test, waitFor, recordBellRinging } from './harness.mjs';
 import {
   BELL, clickOn, clippedTexts, parkPointer, waitForGeometry, withWidget,
 } from './lib-widget.mjs';
@@ -142,18 +142,7 @@ test("the hourly chime in Nepal time rings on Nepal's hour, 06:00 there (20:15 i
   const settings = { hourlySpeaking: true, clockZone: 'nepal' };
   await withWidget({ fakeTime: '2025-04-13 20:14:48', timeZone: NEW_YORK, settings }, async (browser) => {
     await shown(browser);
-    const before = await browser.execute((selector) => {
-      const bell = document.querySelector(selector);
-      const ringing = () => bell.classList.contains('widget__icon-btn--ringing');
-      window.__ringLog = [];
-      let last = ringing();
-      new MutationObserver(() => {
-        if (ringing() === last) return;
-        last = ringing();
-        window.__ringLog.push({ ringing: last, at: Date.now() });
-      }).observe(bell, { attributes: true, attributeFilter: ['class'] });
-      return { ringing: last, at: Date.now() };
-    }, BELL);
+    const before = await recordBellRinging(browser, BELL);
     // Nepal's 06:00 on 14 April is 00:15 UTC.
     const hour = Date.UTC(2025, 3, 14, 0, 15);
     assert(!before.ringing && before.at < hour, `the start-up ended after the hour (${new Date(before.at).toISOString()})`);
