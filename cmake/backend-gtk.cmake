@@ -9,6 +9,8 @@ file(GLOB VELMORANE_BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/pl
 add_executable(velmorane ${CMAKE_SOURCE_DIR}/src/main/main.cpp ${VELMORANE_BACKEND_SOURCES}
   ${VELMORANE_GENERATED_ASSETS})
 target_include_directories(velmorane PRIVATE ${CMAKE_SOURCE_DIR}/src)
+velmorane_text_header(${CMAKE_SOURCE_DIR}/src/platform/linux/bridge_post.js
+  gtk_bridge_post.hpp kGtkBridgePost)
 target_link_libraries(velmorane PRIVATE velmorane_core PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::DBUSMENU
   PkgConfig::X11)
 target_compile_options(velmorane PRIVATE ${VELMORANE_WARNINGS})

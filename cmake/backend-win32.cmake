@@ -42,6 +42,8 @@ target_link_libraries(velmorane_core PUBLIC shell32 ole32)
 file(GLOB VELMORANE_WIN_SOURCES CONFIGURE_DEPENDS ${VELMORANE_WIN_SOURCE}/*.cpp)
 list(FILTER VELMORANE_WIN_SOURCES EXCLUDE REGEX "/(files|text)\\.cpp$")
 add_library(velmorane_windows STATIC ${VELMORANE_WIN_SOURCES})
+velmorane_text_header(${VELMORANE_WIN_SOURCE}/bridge_post.js windows_bridge_post.hpp
+  kWindowsBridgePost)
 target_include_directories(velmorane_windows PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # EventToken.h first: MinGW's own is spelt eventtoken.h.
 target_include_directories(velmorane_windows SYSTEM PUBLIC ${VELMORANE_WIN_SOURCE}/include

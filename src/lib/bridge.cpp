@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "lib/origin.hpp"
+#include "scripts/bridge_page.hpp"
 
 namespace velmorane {
 
@@ -119,60 +120,8 @@ std::string replyText(const Json& value) {
 }
 
 std::string bridgeScript(const std::string& label, const std::string& postFunction) {
-  // Ids carry a token of this page, so an answer meant for a page that has
-  // since been replaced settles nothing in its successor.
-  return R"JS((() => {
-  'use strict';
-  if (window.__VELMORANE__) return;
-  const post = ()JS" +
-         postFunction + R"JS();
-  if (typeof post !== 'function') return;
-  const page = Math.random().toString(36).slice(2, 10) || 'p';
-  const pending = new Map();
-  let serial = 0;
-  let sink = null;
-  const bridge = {
-    label: )JS" +
-         replyText(Json(label)) +
-         R"JS(,
-    invoke(op, args) {
-      const id = page + '.' + (++serial);
-      let message;
-      try {
-        message = JSON.stringify({ id, op, args: args === undefined ? {} : args });
-      } catch (error) {
-        return Promise.reject(error);
-      }
-      return new Promise((resolve, reject) => {
-        pending.set(id, { resolve, reject });
-        try {
-          post(message);
-        } catch (error) {
-          pending.delete(id);
-          reject(error);
-        }
-      });
-    },
-    onEvent(next) { sink = typeof next === 'function' ? next : null; },
-  };
-  Object.defineProperty(bridge, '__settle', {
-    value(id, ok, payload) {
-      const call = pending.get(id);
-      if (!call) return;
-      pending.delete(id);
-      if (ok) call.resolve(payload);
-      else call.reject(new Error(typeof payload === 'string' ? payload : String(payload)));
-    },
-  });
-  Object.defineProperty(bridge, '__deliver', {
-    value(event, payload) {
-      if (!sink) return;
-      try { sink(event, payload); } catch (error) { console.error('[events] sink failed:', error); }
-    },
-  });
-  Object.defineProperty(window, '__VELMORANE__', { value: Object.freeze(bridge) });
-})();
-)JS";
+  return "(" + std::string(scripts::kBridgePage) + ")(" + replyText(Json(label)) + ", " +
+         postFunction + ");\n";
 }
 
 namespace {

@@ -58,8 +58,9 @@ class Bridge {
 std::string replyText(const Json& value);
 
 // The script the host injects into every page of a window at document start:
-// it defines window.__VELMORANE__ for that window's label. `postFunction` is
-// the backend's JavaScript expression for the function that posts a message.
+// it defines window.__VELMORANE__ for that window's label (src/lib/bridge_page.js).
+// `postFunction` is the backend's JavaScript expression for the function that
+// posts a message.
 std::string bridgeScript(const std::string& label, const std::string& postFunction);
 
 // The script that settles one call in the page.

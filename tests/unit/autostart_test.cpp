@@ -26,7 +26,13 @@ TEST(AutostartFolder, FollowsTheXdgRules) {
     const char* expected;
   };
   const Case cases[] = {
+#ifdef _WIN32
+      // Without a drive a path is not absolute on Windows.
+      {"C:\\xdg\\config", "C:\\xdg\\config\\autostart"},
+      {"/xdg/config", "/home/u/.config/autostart"},
+#else
       {"/xdg/config", "/xdg/config/autostart"},
+#endif
       {nullptr, "/home/u/.config/autostart"},
       {"", "/home/u/.config/autostart"},
       {"config", "/home/u/.config/autostart"},
@@ -96,7 +102,7 @@ class XdgAutostartTest : public testing::Test {
 };
 
 TEST_F(XdgAutostartTest, EnableDisableAndQueryThroughTheOperations) {
-  XdgAutostart autostart(autostartFolderFrom(configHome_.c_str(), nullptr),
+  XdgAutostart autostart(autostartFolderFrom(configHome_.string().c_str(), nullptr),
                          "/home/u/My Apps/velmorane");
   Dispatcher dispatcher;
   addAutostartOps(dispatcher, autostart);

@@ -244,11 +244,12 @@ TEST(SettleScript, SettlesByIdWithThePayloadAsJsonText) {
             "JSON.parse(\"\\\"no answer\\\"\"));");
 }
 
-TEST(BridgeScript, NamesItsWindowAndPostsThroughTheBackendsChannel) {
+// What the page script does is tested in Node (ui/shell/bridgePage.test.ts).
+TEST(BridgeScript, CallsThePageScriptWithItsWindowAndTheBackendsChannel) {
   std::string script = bridgeScript("tasks", "window.testChannel");
-  EXPECT_NE(script.find("label: \"tasks\","), std::string::npos);
-  EXPECT_NE(script.find("const post = (window.testChannel);"), std::string::npos);
+  EXPECT_TRUE(script.ends_with("}\n)(\"tasks\", window.testChannel);\n"));
   EXPECT_NE(script.find("'__settle'"), std::string::npos);
+  EXPECT_TRUE(bridgeScript("a\"b", "p").ends_with(")(\"a\\\"b\", p);\n"));
 }
 
 // Random and cut-off messages: every one with a readable id gets exactly one

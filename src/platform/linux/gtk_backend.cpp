@@ -11,6 +11,7 @@
 #include "platform/linux/clock_watch.hpp"
 #include "platform/linux/tray.hpp"
 #include "platform/linux/web_window.hpp"
+#include "scripts/gtk_bridge_post.hpp"
 
 namespace velmorane {
 
@@ -81,10 +82,8 @@ GtkBackend::~GtkBackend() {
 }
 
 std::string GtkBackend::bridgePostFunction() const {
-  return "(() => { const h = window.webkit && window.webkit.messageHandlers && "
-         "window.webkit.messageHandlers." +
-         std::string(WebWindow::kHandlerName) +
-         "; return h ? (text) => { h.postMessage(text); } : null; })()";
+  return "(" + std::string(scripts::kGtkBridgePost) + ")(\"" +
+         std::string(WebWindow::kHandlerName) + "\")";
 }
 
 std::unique_ptr<NativeWindow> GtkBackend::openWindow(const WindowOptions& options,

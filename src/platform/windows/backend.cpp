@@ -20,6 +20,7 @@
 #include "platform/windows/text.hpp"
 #include "platform/windows/tray.hpp"
 #include "platform/windows/web_window.hpp"
+#include "scripts/windows_bridge_post.hpp"
 
 namespace velmorane {
 
@@ -76,8 +77,7 @@ class WinBackend final : public Backend {
   }
 
   std::string bridgePostFunction() const override {
-    return "(() => { const w = window.chrome && window.chrome.webview; "
-           "return w ? (text) => w.postMessage(text) : null; })()";
+    return "(" + std::string(scripts::kWindowsBridgePost) + ")()";
   }
 
   std::unique_ptr<NativeWindow> openWindow(const WindowOptions& options,
