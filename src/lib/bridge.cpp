@@ -24,13 +24,9 @@ bool isOpChar(char c) {
 }  // namespace
 
 std::optional<BridgeCall> parseBridgeMessage(std::string_view text) {
-  bool tooDeep = false;
-  Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-    if (depth > kMaxMessageDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  Json message = Json::parse(text, limit, false);
-  if (tooDeep || message.is_discarded() || !message.is_object()) return std::nullopt;
+  std::optional<Json> parsed = parseJsonWithinDepth(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  Json& message = *parsed;
 
   auto op = message.find("op");
   if (op == message.end() || !op->is_string()) return std::nullopt;

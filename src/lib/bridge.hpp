@@ -17,11 +17,7 @@ struct BridgeCall {
   Json args;  // always an object
 };
 
-// Deeper messages are refused: nothing the pages send nests like that, and
-// deep values would make later recursive walks over them a risk.
-inline constexpr int kMaxMessageDepth = 64;
-
-// The call, or nullopt for a malformed message.
+// The call, or nullopt for a malformed or too deep message.
 std::optional<BridgeCall> parseBridgeMessage(std::string_view text);
 
 // Shell and facility operations are "area.operation"; the program's own

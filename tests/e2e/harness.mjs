@@ -18,11 +18,13 @@ export function test(name, fn) {
 /**
  * Starts the program under a WebDriver session. With `fakeTime` ("YYYY-MM-DD
  * hh:mm:ss") the program runs under faketime from that local time on; with
- * `statusFile` its exit status is written there when it ends.
+ * `statusFile` its exit status is written there when it ends; `wrapper` is a
+ * command (a list) the program is started through.
  */
-export async function launch({ fakeTime, statusFile } = {}) {
+export async function launch({ fakeTime, statusFile, wrapper } = {}) {
   let command = [process.env.VELMORANE_BIN, '--automation'];
   if (fakeTime) command = [path.join(here, 'with-faketime'), fakeTime, ...command];
+  if (wrapper) command = [...wrapper, ...command];
   if (statusFile) command = [path.join(here, 'record-exit'), statusFile, ...command];
   const options = { binary: command[0], args: command.slice(1) };
   const browser = await remote({

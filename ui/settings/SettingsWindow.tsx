@@ -15,6 +15,7 @@ import {
   formatOpacity,
 } from './settingsChoices';
 import type { Choice, SettingsTab } from './settingsChoices';
+import { takeSettingsNotice } from './persistence';
 import { shortenLink } from './shortenLink';
 import '../styles/settings.css';
 
@@ -103,6 +104,8 @@ export function SettingsWindow() {
   const [version, setVersion] = useState('');
   // Quick changes must each build on the one before, even before a redraw.
   const latest = useRef(record);
+  // Counts the writes started, so only the last one's failure resets the controls.
+  const writes = useRef(0);
   const open = useRef(true);
   // Draws again with unchanged state, so a refused checkbox shows the record.
   const [, redraw] = useReducer((n: number) => n + 1, 0);
@@ -122,6 +125,9 @@ export function SettingsWindow() {
       latest.current = loaded;
       setRecord(loaded);
       setLoading(false);
+      // A damaged settings.json kept aside, told once in the window that reads it.
+      const notice = await takeSettingsNotice();
+      if (notice && open.current) setStatus(notice);
     })();
     getVersion().then(
       (text) => {
@@ -142,7 +148,17 @@ export function SettingsWindow() {
     const next = mergeSettings(latest.current, change);
     latest.current = next;
     setRecord(next);
-    writeSettings(next).catch((error: unknown) => console.error('[settings] write failed:', error));
+    const write = ++writes.current;
+    writeSettings(next).catch(async (error: unknown) => {
+      console.error('[settings] write failed:', error);
+      report(SETTINGS_STATUS.writeFailed);
+      // The host's copy is back on the file: show what is stored, unless a
+      // later change is already on its way.
+      const stored = await readSettings();
+      if (!open.current || write !== writes.current) return;
+      latest.current = stored;
+      setRecord(stored);
+    });
   };
 
   const toggleStartup = async (enabled: boolean) => {

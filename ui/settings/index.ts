@@ -9,7 +9,7 @@ export {
   SETTINGS_AUTO_SAVE_MS,
   normalizeSettings,
 } from './record';
-export { readSettings, writeSettings } from './persistence';
+export { readSettings, writeSettings, takeSettingsNotice } from './persistence';
 export { SettingsWindow, ExternalLink } from './SettingsWindow';
 export { shortenLink } from './shortenLink';
 export { chimeMessage } from './chimeMessage';

@@ -16,6 +16,7 @@ import { NO_CARDS, WRITE_FAILED_MESSAGE, WRITE_MESSAGES, cardTransition } from '
 import type { CardEffect, CardEvent, CardState, WriteKind } from './cardState';
 import { adDateText, bsDateText, timesText, timestampText } from './dateTexts';
 import { followDay } from './followDay';
+import { takeTasksNotice } from './store';
 import {
   STATUS_FILTERS,
   STATUS_LABELS,
@@ -79,6 +80,10 @@ export function TasksWindow() {
 
   useEffect(() => {
     open.current = true;
+    // A damaged tasks.json kept aside, told once in the window that reads it.
+    void takeTasksNotice().then((notice) => {
+      if (notice && open.current) setStatus(notice);
+    });
     return () => {
       open.current = false;
     };
@@ -148,6 +153,7 @@ export function TasksWindow() {
     } catch (error) {
       // The entry stays as typed, so the user can press "Add" again.
       console.error('[tasks] write failed:', error);
+      report(WRITE_FAILED_MESSAGE);
       return;
     }
     if (!added) {

@@ -1,6 +1,11 @@
 #include "platform/linux/application.hpp"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -55,6 +60,23 @@ GObjectPtr<GdkPixbuf> iconPixbuf() {
 }
 
 PolicyDirectives shippedPolicy(const AppConfig& config) { return config.policy.shipped; }
+
+// The stores to flush when the X connection is lost, and GDK's handler, which
+// ends the process after us.
+StoreRegistry* storesToFlush = nullptr;
+XIOErrorHandler gdkIoErrorHandler = nullptr;
+
+int onLostDisplay(Display* display) {
+  // Not a signal handler: Xlib calls this on the main thread, so writing
+  // files here is safe. GDK's handler then ends the process.
+  if (storesToFlush) {
+    try {
+      storesToFlush->shutdown();
+    } catch (...) {
+    }
+  }
+  return gdkIoErrorHandler ? gdkIoErrorHandler(display) : 0;
+}
 
 }  // namespace
 
@@ -120,11 +142,31 @@ int Application::run() {
   } catch (const std::exception& e) {
     throw StartupError(std::string("the tray icon cannot be created: ") + e.what());
   }
+  // A logout's SIGTERM, Ctrl+C and a closed terminal end the program as
+  // quit_app does, pending saves written. GLib calls these from the loop, not
+  // from the signal handler.
+  guint signalSources[3] = {};
+  int index = 0;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signalSources[index++] = g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          static_cast<Application*>(self)->quit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
+  storesToFlush = &stores_;
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    gdkIoErrorHandler = XSetIOErrorHandler(onLostDisplay);
+  }
   g_main_loop_run(loop_.get());
+  for (guint source : signalSources) g_source_remove(source);
   ending_ = true;
   tray_.reset();
   windows_.clear();
   stores_.shutdown();
+  storesToFlush = nullptr;
   return exitStatus_;
 }
 
