@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "lib/store_file.hpp"
+#include "lib/platform_files.hpp"
 
 namespace velmorane {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "lib/store_file.hpp"
+#include "lib/platform_files.hpp"
 
 namespace velmorane {
 

@@ -1,4 +1,5 @@
-#include "lib/store_file.hpp"
+// POSIX file facilities of the store.
+#include "lib/platform_files.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -18,7 +18,7 @@
 #include <set>
 #include <sstream>
 
-#include "lib/store_file.hpp"
+#include "lib/platform_files.hpp"
 
 namespace velmorane {
 namespace {
@@ -444,12 +444,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(StoreTest, FileWithoutReadPermissionIsKeptAside) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-  writeFile(folder_ / "tasks.json", R"({"tasks": []})");
+  writeFile(folder_ / "tasks.json", R"({"tasks": ["mine"]})");
   fs::permissions(folder_ / "tasks.json", fs::perms::none);
-  const auto rid = load("tasks.json");
-  EXPECT_EQ(damagedCopies(folder_, "tasks.json").size(), 1u);
-  EXPECT_TRUE(value("store.notice", {{"rid", rid}}).is_string());
+  // Root reads any file: the store opens it as an ordinary user instead.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = true;
+    if (::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      for (const fs::path& p : {root_, root_ / "data", folder_, folder_ / "tasks.json"}) {
+        ok = ok && ::chown(p.c_str(), kNobody, kNobody) == 0;
+      }
+      ok = ok && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    }
+    JsonStore store(folder_ / "tasks.json", std::nullopt);
+    const auto notice = store.takeNotice();
+    const auto copies = damagedCopies(folder_, "tasks.json");
+    ok = ok && store.length() == 0 && copies.size() == 1 && notice &&
+         notice->find(copies.begin()->first) != std::string::npos &&
+         !fs::exists(folder_ / "tasks.json");
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The copy keeps the bytes, for the user to take back once readable.
+  const auto copies = damagedCopies(folder_, "tasks.json");
+  ASSERT_EQ(copies.size(), 1u);
+  fs::permissions(folder_ / copies.begin()->first, fs::perms::owner_read);
+  EXPECT_EQ(readFile(folder_ / copies.begin()->first), R"({"tasks": ["mine"]})");
 }
 
 TEST_F(StoreTest, FailedSaveIsAnErrorReplyAndTheMemoryGoesBackToTheFile) {

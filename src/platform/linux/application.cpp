@@ -223,14 +223,7 @@ std::optional<std::string> Application::createWindow(const WindowOptions& option
   if (findWindow(options.label))
     return "a window labelled \"" + options.label + "\" already exists";
   if (!isAppOrigin(options.url)) return "windows show the app's own pages only";
-  WebKitWebView* related = nullptr;
-  for (const auto& w : windows_) {
-    if (!w->destroyed()) {
-      related = w->webView();
-      break;
-    }
-  }
-  windows_.push_back(std::make_unique<WebWindow>(*this, options, related));
+  windows_.push_back(std::make_unique<WebWindow>(*this, options));
   return std::nullopt;
 }
 

@@ -15,8 +15,7 @@ class Application;
 
 class WebWindow final : public ShellWindow {
  public:
-  // related: a web view whose web process the new view shares, or null.
-  WebWindow(Application& app, const WindowOptions& options, WebKitWebView* related);
+  WebWindow(Application& app, const WindowOptions& options);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
