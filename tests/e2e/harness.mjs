@@ -37,8 +37,14 @@ export async function launch({ fakeTime, statusFile, wrapper } = {}) {
       'webkitgtk:browserOptions': options,
     },
   });
-  await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
-    'the page did not render');
+  try {
+    await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
+      'the page did not render');
+  } catch (error) {
+    // A session left open would refuse every later case its own.
+    await quit(browser);
+    throw error;
+  }
   return browser;
 }
 

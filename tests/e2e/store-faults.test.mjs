@@ -166,8 +166,8 @@ test('hostile store files: the widget starts, nothing is lost, and the window th
           assertEqual(readFileSync(outside, 'latin1'), outsideBytes, `${hostile.what}: the file outside the folder`);
         }
         // Told once: a second opening of the window starts with an empty status line.
-        await invoke(browser, 'window.close');
         await switchToLabel(browser, 'main');
+        await invoke(browser, 'window.close', { label });
         await waitFor(null, () => !shownWindow(label), `${hostile.what}: the ${label} window did not close`);
         await openFromWidget(browser, label);
         await sleep(500);
