@@ -80,6 +80,15 @@ describe('WidgetWindow view tree', () => {
     expect($('.widget__meridiem')).toBeNull();
   });
 
+  it('takes a broadcast record as a read would: bad members fall back, other payloads are ignored', async () => {
+    const { root, $ } = await open();
+    await broadcast('settings-changed', { layout: 'vertical', timeFormat: 24, nepaliDisplay: 'yes', extra: { deep: [] } });
+    await waitFor(() => expect(root.className).toBe('widget widget--default widget--nepali'));
+    expect($('.widget__meridiem')).toBeNull();
+    for (const payload of [null, 'horizontal', [{ layout: 'horizontal' }]]) await broadcast('settings-changed', payload);
+    expect(root.className).toBe('widget widget--default widget--nepali');
+  });
+
   it('lays out four action buttons and a separator', async () => {
     const { $ } = await open();
     const actions = [...($('.widget__actions')?.children ?? [])];
