@@ -1,7 +1,7 @@
 // The store files under attack and on a failing disk, through the real host:
 // hostile files in the data folder, saves on a full disk and a read-only
 // folder, and signals with a save still pending.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import {
   existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, unlinkSync,
   writeFileSync,
@@ -332,6 +332,31 @@ for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
     }
   });
 }
+
+test('losing the X display still writes a pending save', async () => {
+  resetData();
+  // A display of the program's own, to take away under it.
+  const server = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '640x480x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  const display = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (data) => resolve(`:${String(data).trim()}`));
+    server.once('exit', () => reject(new Error('Xvfb did not start')));
+  });
+  const run = await launchRecorded({ wrapper: [path.join(here, 'on-display'), display] });
+  try {
+    const loaded = await invoke(run.browser, 'store.load', { path: 'pending.json', autoSave: 60000 });
+    assert(loaded.ok, loaded.message);
+    const set = await invoke(run.browser, 'store.set', { rid: loaded.value, key: 'k', value: 'kept' });
+    assert(set.ok, set.message);
+    server.kill('SIGTERM');
+    await run.waitForExit('the program did not end without its display');
+    assertEqual(JSON.parse(readFileSync(dataFile('pending.json'), 'utf8')), { k: 'kept' }, 'pending.json');
+  } finally {
+    server.kill('SIGKILL');
+    await run.done();
+    resetData();
+  }
+});
 
 test('temporary files left by a crashed save are removed at start', async () => {
   resetData();
