@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // exhaust the stack of a recursive reader.
                     DamagedCase{"too_deep", "{\"a\": " + nested(100000) + "}"},
                     DamagedCase{"just_too_deep", "{\"a\": " + nested(kMaxJsonDepth) + "}"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(StoreTest, NestingUpToTheLimitIsKept) {
   const std::string deep = "{\"a\": " + nested(kMaxJsonDepth - 1) + "}";
@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const fs::path& file, const fs::path& outside) {
                                      fs::create_symlink(outside.string() + ".missing", file);
                                    }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(StoreTest, FileWithoutReadPermissionIsKeptAside) {
   writeFile(folder_ / "tasks.json", R"({"tasks": ["mine"]})");
