@@ -120,7 +120,17 @@ void JsonStore::keepAside() {
   const std::string name = file_.filename().string();
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const fs::path aside = file_.parent_path() / damagedCopyName(name, now, attempt);
-    if (renameWithoutReplacing(file_, aside)) {
+    bool moved = false;
+    try {
+      moved = renameWithoutReplacing(file_, aside);
+    } catch (const std::system_error& e) {
+      if (e.code() != std::errc::no_such_file_or_directory) throw;
+      // Gone meanwhile: nothing is left to keep.
+      std::lock_guard lock(mutex_);
+      pendingAside_ = false;
+      return;
+    }
+    if (moved) {
       std::lock_guard lock(mutex_);
       pendingAside_ = false;
       notice_ = name + " could not be read, so it was kept as " + aside.string() + ".";

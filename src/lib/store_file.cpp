@@ -120,7 +120,9 @@ StoreFileRead readStoreFile(const fs::path& file) {
   struct stat info {};
   if (fd.get() < 0) {
     const int error = errno;
-    if (error == ENOENT) return result;
+    // ENOTDIR: a file stands where a folder of the path should be, so there
+    // is no store file either.
+    if (error == ENOENT || error == ENOTDIR) return result;
     if (::lstat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
       result.kind = StoreFileRead::Kind::notRegular;
       return result;

@@ -362,11 +362,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // Deeper than any page message may be, and deep enough to
                     // exhaust the stack of a recursive reader.
                     DamagedCase{"too_deep", "{\"a\": " + nested(100000) + "}"},
-                    DamagedCase{"just_too_deep", "{\"a\": " + nested(kMaxJsonDepth) + "}"}),
+                    DamagedCase{"just_too_deep", "{\"a\": " + nested(kMaxJsonDepth + 1) + "}"}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(StoreTest, NestingUpToTheLimitIsKept) {
-  const std::string deep = "{\"a\": " + nested(kMaxJsonDepth - 1) + "}";
+  const std::string deep = "{\"a\": " + nested(kMaxJsonDepth) + "}";
   writeFile(folder_ / "settings.json", deep);
   const auto rid = load("settings.json");
   EXPECT_EQ(value("store.length", {{"rid", rid}}), 1);
