@@ -1,6 +1,5 @@
 #include "lib/store.hpp"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>

@@ -2,9 +2,9 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MockInstance } from 'vitest';
-import { FakeHost, setHostBridge } from '../shell';
-import { DEFAULT_SETTINGS } from './index';
-import type { SettingsRecord } from './index';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
+import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
 import { DEVELOPER } from './developer';
 import { SettingsWindow } from './SettingsWindow';
 

@@ -10,7 +10,9 @@ export {
   normalizeSettings,
 } from './record';
 export { readSettings, writeSettings, takeSettingsNotice } from './persistence';
-export { SettingsWindow, ExternalLink } from './SettingsWindow';
+export { useSettings } from './useSettings';
+export { SettingsWindow } from './SettingsWindow';
+export { ExternalLink } from './ExternalLink';
 export { shortenLink } from './shortenLink';
 export { chimeMessage } from './chimeMessage';
 export { mergeSettings, appearanceDefaults } from './mergeSettings';

@@ -1,4 +1,4 @@
-import type { SettingsRecord } from './index';
+import type { SettingsRecord } from './record';
 
 export type SettingsTab = 'settings' | 'about';
 

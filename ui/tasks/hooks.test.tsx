@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { act, renderHook, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { FakeHost, setHostBridge } from '../shell';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
 import { watchTasks, watchTodayKey } from './hooks';
 
 afterEach(() => {
@@ -23,6 +24,7 @@ describe('view hooks', () => {
   });
 
   it('watchTodayKey follows the day and releases its timer on unmount', () => {
+    setHostBridge(new FakeHost().bridge('tasks'));
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2024, 5, 14, 23, 59, 30));
     const { result, unmount } = renderHook(() => watchTodayKey());

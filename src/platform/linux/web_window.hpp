@@ -6,27 +6,27 @@
 
 #include <string>
 
-#include "lib/shell.hpp"
+#include "lib/backend.hpp"
 #include "platform/linux/glib_ptr.hpp"
 
 namespace velmorane::gtk {
 
-class Application;
+class GtkBackend;
 
-class WebWindow final : public ShellWindow {
+class WebWindow final : public NativeWindow {
  public:
-  WebWindow(Application& app, const WindowOptions& options);
+  // The script message channel the bridge posts on.
+  static constexpr const char* kHandlerName = "velmorane";
+
+  WebWindow(GtkBackend& backend, const WindowOptions& options, const std::string& bridgeScript);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
 
   const std::string& label() const override { return options_.label; }
   WebKitWebView* webView() const { return view_.get(); }
-  // The policy hash source of the bridge script injected into this window's pages.
-  const std::string& bridgeHash() const { return bridgeHash_; }
   bool destroyed() const { return destroyed_; }
-  // The address of the page shown now ("" before the first load).
-  std::string pageUrl() const;
+  std::string pageUrl() const override;
 
   void show() override;
   void hide() override;
@@ -35,6 +35,7 @@ class WebWindow final : public ShellWindow {
   void unminimize() override;
   void setFocus() override;
   void setAlwaysOnTop(bool onTop) override;
+  void setAlwaysOnBottom(bool onBottom) override;
   void setPosition(Point physical) override;
   void setSize(Size logical) override;
   void startDragging() override;
@@ -44,6 +45,7 @@ class WebWindow final : public ShellWindow {
   Size outerSize() const override;
   std::optional<MonitorInfo> currentMonitor() const override;
   bool isVisible() const override;
+  void runScript(const std::string& script) override;
 
  private:
   static void onDestroy(GtkWidget*, gpointer self);
@@ -53,14 +55,13 @@ class WebWindow final : public ShellWindow {
   static void onViewClose(WebKitWebView*, gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
-  static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* message,
-                                  WebKitScriptMessageReply* reply, gpointer self);
+  static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message,
+                              gpointer self);
   int scale() const;
   void applySizeHints(Size logical);
 
-  Application& app_;
+  GtkBackend& backend_;
   WindowOptions options_;
-  std::string bridgeHash_;
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> view_;

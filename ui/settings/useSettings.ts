@@ -1,11 +1,11 @@
 import { useEffect, useState } from 'preact/hooks';
+import { readSettings } from './persistence';
 import {
   DEFAULT_SETTINGS,
   SETTINGS_CHANGED_EVENT,
   normalizeSettings,
-  readSettings,
   type SettingsRecord,
-} from '../settings';
+} from './record';
 import { listen, type UnlistenFn } from '../shell';
 
 /**
