@@ -105,6 +105,13 @@ void addWindowOps(Dispatcher& dispatcher, Shell& shell) {
                 w.setAlwaysOnTop(*onTop);
                 return Json(nullptr);
               });
+  addWindowOp(dispatcher, shell, "set_always_on_bottom",
+              [](NativeWindow& w, const Json& args, const std::string& op) {
+                auto onBottom = optionalBool(args, "alwaysOnBottom", op);
+                if (!onBottom) badArgument("alwaysOnBottom", op, "a boolean");
+                w.setAlwaysOnBottom(*onBottom);
+                return Json(nullptr);
+              });
   addWindowOp(dispatcher, shell, "set_position",
               [](NativeWindow& w, const Json& args, const std::string& op) {
                 w.setPosition({requirePixels(args, "x", op), requirePixels(args, "y", op)});

@@ -86,7 +86,7 @@ test('a settings.json that is not JSON opens as the defaults and is kept aside u
     await openFromWidget(browser, 'settings');
     const checked = await browser.execute(() => [...document.querySelectorAll('input[type="radio"]:checked')]
       .map((input) => `${input.name}=${input.value}`).sort());
-    assertEqual(checked, ['layout=default', 'timeFormat=12'], 'choices shown');
+    assertEqual(checked, ['layout=default', 'placement=above', 'timeFormat=12'], 'choices shown');
     const copies = readdirSync(dataFolder()).filter((name) => name.startsWith('settings.json.damaged-'));
     assertEqual(copies.length, 1, `damaged copies in ${readdirSync(dataFolder())}`);
     assertEqual(readFileSync(dataFile(copies[0]), 'utf8'), broken, 'the damaged copy');
