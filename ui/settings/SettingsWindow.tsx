@@ -6,7 +6,7 @@ import { BehaviourSection } from './BehaviourSection';
 import { DisplaySection } from './DisplaySection';
 import { LayoutSection } from './LayoutSection';
 import { appearanceDefaults, mergeSettings } from './mergeSettings';
-import { readSettings, writeSettings } from './persistence';
+import { readSettings, takeSettingsNotice, writeSettings } from './persistence';
 import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
 import { SETTINGS_STATUS, SETTINGS_TABS, type SettingsTab } from './settingsChoices';
 import '../styles/settings.css';
@@ -20,6 +20,8 @@ export function SettingsWindow() {
   const [version, setVersion] = useState('');
   // Quick changes must each build on the one before, even before a redraw.
   const latest = useRef(record);
+  // Counts the writes started, so only the last one's failure resets the controls.
+  const writes = useRef(0);
   const open = useRef(true);
   // Draws again with unchanged state, so a refused checkbox shows the record.
   const [, redraw] = useReducer((n: number) => n + 1, 0);
@@ -39,6 +41,9 @@ export function SettingsWindow() {
       latest.current = loaded;
       setRecord(loaded);
       setLoading(false);
+      // A damaged settings.json kept aside, told once in the window that reads it.
+      const notice = await takeSettingsNotice();
+      if (notice && open.current) setStatus(notice);
     })();
     getVersion().then(
       (text) => {
@@ -59,7 +64,17 @@ export function SettingsWindow() {
     const next = mergeSettings(latest.current, change);
     latest.current = next;
     setRecord(next);
-    writeSettings(next).catch((error: unknown) => console.error('[settings] write failed:', error));
+    const write = ++writes.current;
+    writeSettings(next).catch(async (error: unknown) => {
+      console.error('[settings] write failed:', error);
+      report(SETTINGS_STATUS.writeFailed);
+      // The host's copy is back on the file: show what is stored, unless a
+      // later change is already on its way.
+      const stored = await readSettings();
+      if (!open.current || write !== writes.current) return;
+      latest.current = stored;
+      setRecord(stored);
+    });
   };
 
   const toggleStartup = async (enabled: boolean) => {
