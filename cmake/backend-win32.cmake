@@ -38,9 +38,9 @@ set_source_files_properties(${VELMORANE_WIN_GENERATED}/velmorane.rc PROPERTIES
 # --- The backend and the program ------------------------------------------------------
 # The core's file facilities on Windows use the shell's known folders.
 target_link_libraries(velmorane_core PUBLIC shell32 ole32)
-# files.cpp and text.cpp are the core's file facilities on Windows.
+# files.cpp, store_file.cpp and text.cpp are the core's file facilities on Windows.
 file(GLOB VELMORANE_WIN_SOURCES CONFIGURE_DEPENDS ${VELMORANE_WIN_SOURCE}/*.cpp)
-list(FILTER VELMORANE_WIN_SOURCES EXCLUDE REGEX "/(files|text)\\.cpp$")
+list(FILTER VELMORANE_WIN_SOURCES EXCLUDE REGEX "/(files|store_file|text)\\.cpp$")
 add_library(velmorane_windows STATIC ${VELMORANE_WIN_SOURCES})
 velmorane_text_header(${VELMORANE_WIN_SOURCE}/bridge_post.js windows_bridge_post.hpp
   kWindowsBridgePost)

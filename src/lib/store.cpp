@@ -15,6 +15,16 @@ namespace velmorane {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Names are the core's text, UTF-8 on every system (fs::path(std::string)
+// would read them in the C runtime's code page on Windows).
+fs::path pathFromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace
+
 fs::path resolveStorePath(const fs::path& folder, const std::string& name) {
   auto refuse = [&name]() {
     return ArgumentError("store path \"" + name +
@@ -22,7 +32,7 @@ fs::path resolveStorePath(const fs::path& folder, const std::string& name) {
                          "folder");
   };
   if (name.empty() || name.find('\0') != std::string::npos) throw refuse();
-  const fs::path relative(name);
+  const fs::path relative = pathFromUtf8(name);
   if (relative.is_absolute() || relative.has_root_path()) throw refuse();
   for (const auto& part : relative) {
     if (part == "..") throw refuse();
@@ -118,7 +128,7 @@ void JsonStore::keepAside() {
   const auto now = std::chrono::system_clock::now();
   const std::string name = file_.filename().string();
   for (int attempt = 1; attempt <= 100; ++attempt) {
-    const fs::path aside = file_.parent_path() / damagedCopyName(name, now, attempt);
+    const fs::path aside = file_.parent_path() / pathFromUtf8(damagedCopyName(name, now, attempt));
     bool moved = false;
     try {
       moved = renameWithoutReplacing(file_, aside);

@@ -1,12 +1,16 @@
 #include "lib/store.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -132,7 +136,9 @@ class StoreTest : public testing::Test {
 
   TempFolder temp_;
   const fs::path root_ = temp_.path();
-  const fs::path folder_ = root_ / "data" / "com.velmorane.widget";
+  // A user folder with letters beyond ASCII, as many have.
+  const fs::path data_ = root_ / fs::path(u8"dātā नेपाल");
+  const fs::path folder_ = data_ / "com.velmorane.widget";
   Dispatcher dispatcher_;
   MainQueue main_;
   std::atomic<int> writes_{0};
@@ -142,10 +148,12 @@ class StoreTest : public testing::Test {
 class RefusedStorePath : public StoreTest, public testing::WithParamInterface<std::string> {};
 
 TEST_P(RefusedStorePath, IsAnArgumentError) {
-  // A symlink inside the folder that leads out of it.
   fs::create_directories(folder_);
+#ifndef _WIN32
+  // A symlink inside the folder that leads out of it.
   fs::create_directories(root_ / "outside");
   fs::create_directory_symlink(root_ / "outside", folder_ / "escape");
+#endif
 
   auto answer = op("store.load", {{"path", GetParam()}, {"autoSave", 200}});
   ASSERT_TRUE(answer->settled);
@@ -154,9 +162,23 @@ TEST_P(RefusedStorePath, IsAnArgumentError) {
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedStorePath,
                          testing::Values("/etc/passwd", "../x.json", "sub/../../x.json",
-                                         "sub/../x.json", "..", "", ".", "sub/..", "escape/x.json",
+                                         "sub/../x.json", "..", "", ".", "sub/..",
                                          std::string("nul\0byte.json", 13)),
                          test::namedBy([](const std::string& name) { return name; }));
+
+#ifdef _WIN32
+// The same refusals written the Windows way: drives, shares, backslashes.
+// (Wine makes no symbolic links, so the link out of the folder is Linux's.)
+INSTANTIATE_TEST_SUITE_P(WindowsNames, RefusedStorePath,
+                         testing::Values("C:\\Windows\\win.ini", "C:x.json", "C:", "\\x.json",
+                                         "\\\\server\\share\\x.json", "\\\\?\\C:\\x.json",
+                                         "..\\x.json", "sub\\..\\..\\x.json", "sub\\..\\x.json",
+                                         "sub\\..", "sub/..\\..\\x.json"),
+                         test::namedBy([](const std::string& name) { return name; }));
+#else
+INSTANTIATE_TEST_SUITE_P(Links, RefusedStorePath, testing::Values("escape/x.json"),
+                         test::namedBy([](const std::string& name) { return name; }));
+#endif
 
 TEST_F(StoreTest, AcceptedNamesResolveInsideTheFolder) {
   fs::create_directories(folder_);
@@ -164,6 +186,10 @@ TEST_F(StoreTest, AcceptedNamesResolveInsideTheFolder) {
   EXPECT_EQ(resolveStorePath(folder_, "settings.json"), base / "settings.json");
   EXPECT_EQ(resolveStorePath(folder_, "./settings.json"), base / "settings.json");
   EXPECT_EQ(resolveStorePath(folder_, "sub/tasks.json"), base / "sub" / "tasks.json");
+#ifdef _WIN32
+  EXPECT_EQ(resolveStorePath(folder_, "sub\\tasks.json"), base / "sub" / "tasks.json");
+  EXPECT_EQ(resolveStorePath(folder_, ".\\settings.json"), base / "settings.json");
+#endif
 }
 
 TEST_F(StoreTest, MissingFileOpensEmptyAndCreatesNothing) {
@@ -378,6 +404,25 @@ TEST(DamagedCopyName, CarriesTheUtcTimeAndAnAttemptNumber) {
   EXPECT_EQ(damagedCopyName("tasks.json", when, 3), "tasks.json.damaged-20261215T100507Z-3");
 }
 
+// No FIFOs in a Windows folder; its devices are DeviceNamesAreNeitherReadNorWritten.
+void makeFifo([[maybe_unused]] const fs::path& file, const fs::path&) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs on Windows";
+#else
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+#endif
+}
+
+// Wine makes no symbolic links (and MinGW's std::filesystem cannot either);
+// the Windows code refuses reparse points all the same.
+void makeLink([[maybe_unused]] const fs::path& file, [[maybe_unused]] const fs::path& target) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no symbolic links under Wine";
+#else
+  fs::create_symlink(target, file);
+#endif
+}
+
 // Things in a store file's place that are not a regular file: never read,
 // never waited on, never replaced.
 struct NotRegularCase {
@@ -393,6 +438,7 @@ TEST_P(NotRegularStoreFile, OpensEmptyAtOnceAndIsNeverTouched) {
   const fs::path outside = root_ / "outside.json";
   writeFile(outside, R"({"mine": true})");
   GetParam().make(file, outside);
+  if (IsSkipped()) return;
   const auto before = fs::symlink_status(file).type();
 
   const auto start = std::chrono::steady_clock::now();
@@ -411,23 +457,52 @@ TEST_P(NotRegularStoreFile, OpensEmptyAtOnceAndIsNeverTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, NotRegularStoreFile,
-    testing::Values(NotRegularCase{"fifo",
-                                   [](const fs::path& file, const fs::path&) {
-                                     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-                                   }},
+    testing::Values(NotRegularCase{"fifo", makeFifo},
                     NotRegularCase{"folder", [](const fs::path& file,
                                                 const fs::path&) { fs::create_directory(file); }},
-                    NotRegularCase{"link_out_of_the_folder",
-                                   [](const fs::path& file, const fs::path& outside) {
-                                     fs::create_symlink(outside, file);
-                                   }},
+                    NotRegularCase{"link_out_of_the_folder", makeLink},
                     NotRegularCase{"dangling_link",
                                    [](const fs::path& file, const fs::path& outside) {
-                                     fs::create_symlink(outside.string() + ".missing", file);
+                                     makeLink(file, outside.string() + ".missing");
                                    }}),
     [](const auto& param) { return std::string(param.param.what); });
 
+#ifdef _WIN32
+TEST_F(StoreTest, DeviceNamesAreNeitherReadNorWritten) {
+  fs::create_directories(folder_);
+  for (const char* name : {"NUL", "COM1.json"}) {
+    SCOPED_TRACE(name);
+    const auto start = std::chrono::steady_clock::now();
+    const auto rid = load(name);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(value("store.length", {{"rid", rid}}), 0);
+    EXPECT_TRUE(value("store.notice", {{"rid", rid}}).is_string());
+    value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
+    EXPECT_FALSE(save(rid));
+  }
+}
+
+// Windows' form of an unreadable file: another program holds it unshared.
+TEST_F(StoreTest, FileAnotherProgramHoldsIsNeitherLostNorReplaced) {
+  writeFile(folder_ / "tasks.json", R"({"tasks": ["mine"]})");
+  HANDLE held = CreateFileW((folder_ / "tasks.json").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto rid = load("tasks.json", 60000);
+  EXPECT_EQ(value("store.length", {{"rid", rid}}), 0);
+  EXPECT_TRUE(value("store.notice", {{"rid", rid}}).is_string());
+  value("store.set", {{"rid", rid}, {"key", "tasks"}, {"value", Json::array()}});
+  EXPECT_FALSE(save(rid));
+  CloseHandle(held);
+  EXPECT_EQ(readFile(folder_ / "tasks.json"), R"({"tasks": ["mine"]})");
+}
+#endif
+
 TEST_F(StoreTest, FileWithoutReadPermissionIsKeptAside) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX modes and another user's process (fork); see "
+                  "FileAnotherProgramHoldsIsNeitherLostNorReplaced";
+#else
   writeFile(folder_ / "tasks.json", R"({"tasks": ["mine"]})");
   fs::permissions(folder_ / "tasks.json", fs::perms::none);
   // Root reads any file: the store opens it as an ordinary user instead.
@@ -437,7 +512,7 @@ TEST_F(StoreTest, FileWithoutReadPermissionIsKeptAside) {
     bool ok = true;
     if (::geteuid() == 0) {
       constexpr uid_t kNobody = 65534;
-      for (const fs::path& p : {root_, root_ / "data", folder_, folder_ / "tasks.json"}) {
+      for (const fs::path& p : {root_, data_, folder_, folder_ / "tasks.json"}) {
         ok = ok && ::chown(p.c_str(), kNobody, kNobody) == 0;
       }
       ok = ok && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
@@ -458,6 +533,7 @@ TEST_F(StoreTest, FileWithoutReadPermissionIsKeptAside) {
   ASSERT_EQ(copies.size(), 1u);
   fs::permissions(folder_ / copies.begin()->first, fs::perms::owner_read);
   EXPECT_EQ(readFile(folder_ / copies.begin()->first), R"({"tasks": ["mine"]})");
+#endif
 }
 
 TEST_F(StoreTest, FailedSaveIsAnErrorReplyAndTheMemoryGoesBackToTheFile) {
@@ -498,6 +574,10 @@ TEST_F(StoreTest, ChangeLostByAFailedAutomaticSaveFailsTheNextSave) {
 }
 
 TEST_F(StoreTest, SavingKeepsTheFilesPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX modes; on Windows ReplaceFileW keeps the file's ACL, which Wine does "
+                  "not model";
+#endif
   writeFile(folder_ / "settings.json", R"({"a": 1})");
   fs::permissions(folder_ / "settings.json", fs::perms(0640));
   const auto rid = load("settings.json");
@@ -512,20 +592,62 @@ TEST_F(StoreTest, SavingKeepsTheFilesPermissions) {
 }
 
 TEST_F(StoreTest, TemporaryFilesOfACrashedWriterAreRemovedAtStart) {
-  writeFile(folder_ / ".settings.json.Ab12Cd", "{\"half");
-  writeFile(folder_ / ".settings.json.Xy34Zw", "{\"in progress");
+  // Each system's writer names its temporary files its own way.
+#ifdef _WIN32
+  const fs::path crashed = folder_ / ".settings.json.4242-1.tmp";
+  const fs::path writing = folder_ / ".settings.json.4343-7.tmp";
+#else
+  const fs::path crashed = folder_ / ".settings.json.Ab12Cd";
+  const fs::path writing = folder_ / ".settings.json.Xy34Zw";
+#endif
+  writeFile(crashed, "{\"half");
+  writeFile(writing, "{\"in progress");
   writeFile(folder_ / ".hidden-notes", "mine");
   writeFile(folder_ / "settings.json", "{}");
-  // Another running instance is writing this one: it holds its lock.
-  const int busy = ::open((folder_ / ".settings.json.Xy34Zw").c_str(), O_RDONLY | O_CLOEXEC);
+  // Another running instance is writing this one: it holds it (locked, or
+  // open unshared as Windows' writer does).
+#ifdef _WIN32
+  HANDLE busy = CreateFileW(writing.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+  registry();
+  CloseHandle(busy);
+#else
+  const int busy = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(busy, 0);
   ASSERT_EQ(::flock(busy, LOCK_EX), 0);
   registry();
   ::close(busy);
-  EXPECT_FALSE(fs::exists(folder_ / ".settings.json.Ab12Cd"));
-  EXPECT_TRUE(fs::exists(folder_ / ".settings.json.Xy34Zw"));
+#endif
+  EXPECT_FALSE(fs::exists(crashed));
+  EXPECT_TRUE(fs::exists(writing));
   EXPECT_TRUE(fs::exists(folder_ / ".hidden-notes"));
   EXPECT_TRUE(fs::exists(folder_ / "settings.json"));
+}
+
+TEST_F(StoreTest, NamesBeyondAsciiKeepTheirLetters) {
+  const std::string name = "tâches नेपाल.json";
+  const fs::path file = folder_ / fs::path(u8"tâches नेपाल.json");
+  writeFile(file, "{broken");
+  const auto rid = load(name, 60000);
+  EXPECT_EQ(damagedCopies(folder_, name).size(), 1u);
+  value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
+  ASSERT_TRUE(save(rid));
+  EXPECT_EQ(Json::parse(readFile(file)), Json::parse(R"({"a": 1})"));
+}
+
+TEST_F(StoreTest, LongFolderPathsWork) {
+  // Past Windows' old limit of 260 characters.
+  std::string name;
+  fs::path deep = folder_;
+  for (char c : std::string("abcde")) {
+    name += std::string(60, c) + "/";
+    deep /= std::string(60, c);
+  }
+  const auto rid = load(name + "settings.json");
+  value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
+  ASSERT_TRUE(save(rid));
+  ASSERT_GT((deep / "settings.json").native().size(), 300u);
+  EXPECT_EQ(Json::parse(readFile(deep / "settings.json")), Json::parse(R"({"a": 1})"));
 }
 
 TEST_F(StoreTest, ValidFileIsNotKeptAside) {
@@ -538,6 +660,12 @@ TEST_F(StoreTest, ValidFileIsNotKeptAside) {
   EXPECT_EQ(Json::parse(readFile(folder_ / "settings.json")), Json::parse(R"({"a": 1, "b": 2})"));
 }
 
+#ifdef _WIN32
+TEST(StoreCrash, KilledWriterLeavesTheOldOrTheNewFile) {
+  GTEST_SKIP() << "a forked writer killed by SIGKILL; on Windows ReplaceFileW's write-through "
+                  "replacement is checked against Microsoft's reference only";
+}
+#else
 // A record whose padding depends on its number, so a torn or mixed file
 // cannot pass for a whole one.
 Json crashRecord(int n) {
@@ -622,6 +750,7 @@ TEST(StoreCrash, KilledWriterLeavesTheOldOrTheNewFile) {
   }
   EXPECT_GE(kills, 5);
 }
+#endif
 
 }  // namespace
 }  // namespace velmorane

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "lib/config.hpp"
+#include "lib/data_folder.hpp"
 #include "lib/platform_files.hpp"
+#include "lib/store.hpp"
 #include "platform/windows/host_window.hpp"
 #include "platform/windows/registry_autostart.hpp"
 #include "platform/windows/single_instance.hpp"
@@ -148,6 +150,37 @@ TEST(Files, FoldersAndTheProgramPathComeFromWindows) {
   EXPECT_EQ(roaming.filename(), L"Roaming");
   EXPECT_EQ(executablePath().extension(), L".exe");
   EXPECT_TRUE(fs::exists(executablePath()));
+}
+
+TEST(Files, TheStoreKeepsItsFilesInTheRoamingFolder) {
+  const fs::path folder = perUserDataFolder(userFolder(UserFolder::Data), "com.velmorane.test");
+  EXPECT_EQ(folder.parent_path(), userFolder(UserFolder::Data));
+  fs::remove_all(folder);
+  {
+    JsonStore tasks(folder / "tasks.json", std::nullopt);
+    tasks.set("tasks", Json::array({"one"}));
+    tasks.saveNow();
+  }
+  EXPECT_EQ(Json::parse(readAll(folder / "tasks.json")), Json::parse(R"({"tasks": ["one"]})"));
+
+  // A damaged file is kept under a name of its own, and replaced.
+  writeFileAtomically(folder / "tasks.json", "{\"tasks\": [");
+  JsonStore tasks(folder / "tasks.json", std::nullopt);
+  const auto notice = tasks.takeNotice();
+  ASSERT_TRUE(notice.has_value());
+  tasks.set("tasks", Json::array());
+  tasks.saveNow();
+  int copies = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().wstring().starts_with(L"tasks.json.damaged-")) {
+      ++copies;
+      EXPECT_EQ(readAll(entry.path()), "{\"tasks\": [");
+      EXPECT_NE(notice->find(narrow(entry.path().filename().wstring())), std::string::npos);
+    }
+  }
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(Json::parse(readAll(folder / "tasks.json")), Json::parse(R"({"tasks": []})"));
+  fs::remove_all(folder);
 }
 
 WindowOptions widgetOptions() {

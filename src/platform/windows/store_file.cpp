@@ -1,0 +1,223 @@
+// Windows file facilities of the store: reading without following links or
+// waiting on devices, whole-file replacement with write-through, the
+// rename that never replaces, and the sweep of an interrupted writer's files.
+#include <windows.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <system_error>
+
+#include "lib/platform_files.hpp"
+#include "platform/windows/com_ptr.hpp"
+#include "platform/windows/text.hpp"
+
+namespace velmorane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shown(const fs::path& path) { return win::narrow(path.native()); }
+
+// system_error adds the system's message for the code to `what`.
+[[noreturn]] void throwLastError(const std::string& what, DWORD code = GetLastError()) {
+  throw std::system_error(static_cast<int>(code), std::system_category(), what);
+}
+
+bool isNotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+// Opens without following a final link (a symbolic link or junction opens
+// as itself) and folders too, so that what stands at `path` can be asked.
+win::UniqueHandle openAsItIs(const fs::path& path, DWORD access, DWORD share) {
+  HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return win::UniqueHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+// A file on a disk with data: no folder, link, junction, device or pipe.
+bool isRegularFile(HANDLE h) {
+  if (GetFileType(h) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  return (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The temporary files of one writer: ".<name>.<process>-<serial>.tmp".
+constexpr std::wstring_view kTemporaryEnd = L".tmp";
+
+bool isTemporaryName(std::wstring_view name) {
+  if (name.size() < 8 || name.front() != L'.' || !name.ends_with(kTemporaryEnd)) return false;
+  name.remove_suffix(kTemporaryEnd.size());
+  const auto dot = name.rfind(L'.');
+  if (dot == std::wstring_view::npos || dot == 0) return false;
+  const std::wstring_view tag = name.substr(dot + 1);
+  const auto dash = tag.find(L'-');
+  if (dash == std::wstring_view::npos || dash == 0 || dash + 1 == tag.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    if (i != dash && (tag[i] < L'0' || tag[i] > L'9')) return false;
+  }
+  return true;
+}
+
+// Removes the temporary file unless it took the target's place.
+class TempFile {
+ public:
+  explicit TempFile(fs::path path) : path_(std::move(path)) {
+    // Written through to the disk, so a power cut after the rename never
+    // leaves a named file whose bytes were still in the cache. Unshared while
+    // it is written: a starting instance cannot take it for a leftover.
+    HANDLE h = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throwLastError("cannot create " + shown(path_));
+    handle_.reset(h);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    handle_.reset();
+    if (!committed_) DeleteFileW(path_.c_str());
+  }
+
+  void writeAll(const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+      DWORD written = 0;
+      if (!WriteFile(handle_.get(), data, chunk, &written, nullptr))
+        throwLastError("cannot write " + shown(path_));
+      data += written;
+      left -= written;
+    }
+    if (!FlushFileBuffers(handle_.get())) throwLastError("cannot flush " + shown(path_));
+    // ReplaceFileW opens the replacement itself. (Should a starting
+    // instance remove it in the moment before, this save fails; the file
+    // it would have replaced is untouched.)
+    handle_.reset();
+  }
+
+  void replace(const fs::path& target, bool targetExists) {
+    DWORD replaceError = ERROR_FILE_NOT_FOUND;
+    if (targetExists) {
+      // ReplaceFileW keeps the target's identity: its security (the ACL),
+      // attributes, creation time and streams.
+      if (ReplaceFileW(target.c_str(), path_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                       nullptr, nullptr)) {
+        committed_ = true;
+        return;
+      }
+      replaceError = GetLastError();
+    }
+    // No file to replace, or one ReplaceFileW could not: a plain rename.
+    if (MoveFileExW(path_.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      committed_ = true;
+      return;
+    }
+    const DWORD moveError = GetLastError();
+    // ReplaceFileW may have taken the old file away already; then the
+    // temporary file holds the only copy and stays.
+    if (replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT) committed_ = true;
+    throwLastError("cannot replace " + shown(target), moveError);
+  }
+
+ private:
+  fs::path path_;
+  win::UniqueHandle handle_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+StoreFileRead readStoreFile(const fs::path& file) {
+  StoreFileRead result;
+  win::UniqueHandle h = openAsItIs(file, GENERIC_READ, kShareAll);
+  if (!h) {
+    const DWORD error = GetLastError();
+    // A name Windows cannot hold (ERROR_INVALID_NAME) names no file either.
+    if (isNotFound(error) || error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY) return result;
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      result.kind = StoreFileRead::Kind::notRegular;
+      return result;
+    }
+    result.kind = StoreFileRead::Kind::unreadable;
+    result.error = win::systemMessage(error);
+    return result;
+  }
+  // Asked before any read: a device such as CON is never read from.
+  if (!isRegularFile(h.get())) {
+    result.kind = StoreFileRead::Kind::notRegular;
+    return result;
+  }
+  char buffer[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(h.get(), buffer, sizeof buffer, &n, nullptr)) {
+      result.kind = StoreFileRead::Kind::unreadable;
+      result.error = win::systemMessage(GetLastError());
+      result.bytes.clear();
+      return result;
+    }
+    if (n == 0) break;
+    result.bytes.append(buffer, n);
+  }
+  result.kind = StoreFileRead::Kind::regular;
+  return result;
+}
+
+void writeFileAtomically(const fs::path& file, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path folder = file.parent_path();
+  fs::create_directories(folder);
+  bool exists = false;
+  if (win::UniqueHandle h = openAsItIs(file, FILE_READ_ATTRIBUTES, kShareAll)) {
+    // A link, junction, device or folder in the file's place is the user's:
+    // never replaced.
+    if (!isRegularFile(h.get())) throw std::runtime_error(shown(file) + " is not a regular file");
+    exists = true;
+  } else if (const DWORD error = GetLastError(); !isNotFound(error)) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+      throw std::runtime_error(shown(file) + " is not a regular file");
+    exists = attributes != INVALID_FILE_ATTRIBUTES;
+  }
+  const std::wstring name = L"." + file.filename().native() + L"." +
+                            std::to_wstring(GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(++counter) + std::wstring(kTemporaryEnd);
+  TempFile temp(folder / name);
+  temp.writeAll(bytes);
+  temp.replace(file, exists);
+}
+
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing `to` is never touched.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+  if (isNotFound(error))
+    throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
+                            "cannot rename " + shown(from));
+  throwLastError("cannot rename " + shown(from), error);
+}
+
+void removeLeftoverTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    if (!isTemporaryName(path.filename().native())) continue;
+    // Unshared: a writer still holding its file (this or another instance)
+    // makes the open fail, and that file stays.
+    win::UniqueHandle h = openAsItIs(path, DELETE | FILE_READ_ATTRIBUTES, 0);
+    if (!h || !isRegularFile(h.get())) continue;
+    FILE_DISPOSITION_INFO dispose{};
+    dispose.DeleteFile = TRUE;
+    SetFileInformationByHandle(h.get(), FileDispositionInfo, &dispose, sizeof dispose);
+  }
+}
+
+}  // namespace velmorane
