@@ -3,6 +3,9 @@
 BUILD ?= build
 TEST_BUILD ?= build-test
 JOBS ?= $(shell nproc)
+# The window tests run again under each of these managers (tests/e2e/with-wm).
+WINDOW_MANAGERS ?= xfwm4 mutter
+WINDOW_TESTS = ./widget.test.mjs ./widget-window.test.mjs ./calendar.test.mjs ./tray.test.mjs ./desktop.test.mjs
 
 .PHONY: all bootstrap build run test test-unit test-ui test-e2e bench install package clean format
 
@@ -29,6 +32,8 @@ test: bootstrap $(TEST_BUILD)/velmorane
 	cd $(TEST_BUILD) && ctest --output-on-failure
 	tests/packaging/run $(TEST_BUILD)
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
+	@for wm in $(WINDOW_MANAGERS); do echo "== window tests under $$wm"; \
+	  VELMORANE_E2E_WM=$$wm VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run $(WINDOW_TESTS) || exit 1; done
 
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD); done

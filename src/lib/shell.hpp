@@ -3,6 +3,7 @@
 // operation table included, is plain C++.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,17 @@ class ShellWindow {
   virtual void setPosition(Point physical) = 0;  // the frame's top-left corner
   virtual void setSize(Size logical) = 0;        // the content area
   virtual void startDragging() = 0;              // with the pointer, until its button is released
+  // As setPosition and setSize, then `done` once the window has the new
+  // geometry (or the window manager has had a short while to apply it), so
+  // that the next read sees it.
+  virtual void requestPosition(Point physical, std::function<void()> done) {
+    setPosition(physical);
+    done();
+  }
+  virtual void requestSize(Size logical, std::function<void()> done) {
+    setSize(logical);
+    done();
+  }
 
   virtual double scaleFactor() const = 0;
   virtual Point outerPosition() const = 0;  // physical

@@ -18,10 +18,12 @@ export function test(name, fn) {
 /**
  * Starts the program under a WebDriver session. With `fakeTime` ("YYYY-MM-DD
  * hh:mm:ss") the program runs under faketime from that local time on; with
- * `statusFile` its exit status is written there when it ends.
+ * `statusFile` its exit status is written there when it ends. `args` go to
+ * the program; `unsetEnv` names variables it starts without.
  */
-export async function launch({ fakeTime, statusFile } = {}) {
-  let command = [process.env.VELMORANE_BIN, '--automation'];
+export async function launch({ fakeTime, statusFile, args = [], unsetEnv = [] } = {}) {
+  let command = [process.env.VELMORANE_BIN, '--automation', ...args];
+  if (unsetEnv.length > 0) command = ['/usr/bin/env', ...unsetEnv.flatMap((name) => ['-u', name]), ...command];
   if (fakeTime) command = [path.join(here, 'with-faketime'), fakeTime, ...command];
   if (statusFile) command = [path.join(here, 'record-exit'), statusFile, ...command];
   const options = { binary: command[0], args: command.slice(1) };

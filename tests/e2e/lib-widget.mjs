@@ -220,3 +220,12 @@ export function screenshot(name) {
     path.join(folder, `${name}.png`),
   ]);
 }
+
+/** The colour of one screen pixel as "#rrggbb", read with ImageMagick's import. */
+export function screenPixel(x, y) {
+  const text = execFileSync('import', ['-window', 'root', '-crop', `1x1+${x}+${y}`, '+repage', 'txt:-'],
+    { encoding: 'utf8' });
+  const m = /#([0-9A-Fa-f]{6})/.exec(text);
+  if (!m) throw new Error(`no colour in ${text}`);
+  return `#${m[1].toLowerCase()}`;
+}

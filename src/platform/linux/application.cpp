@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "lib/commands.hpp"
 #include "lib/data_folder.hpp"
@@ -10,6 +11,7 @@
 #include "lib/host.hpp"
 #include "lib/origin.hpp"
 #include "lib/shell_ops.hpp"
+#include "platform/linux/single_instance.hpp"
 #include "platform/linux/web_window.hpp"
 
 namespace velmorane::gtk {
@@ -54,6 +56,15 @@ GObjectPtr<GdkPixbuf> iconPixbuf() {
                                          embedded::kIconSize * 4));
 }
 
+// Without a home folder the program still runs; only launch at login fails.
+std::unique_ptr<Autostart> xdgAutostart() {
+  try {
+    return std::make_unique<XdgAutostart>(defaultAutostartFolder(), runningExecutable());
+  } catch (const std::exception& e) {
+    return std::make_unique<UnavailableAutostart>(e.what());
+  }
+}
+
 PolicyDirectives shippedPolicy(const AppConfig& config) { return config.policy.shipped; }
 
 }  // namespace
@@ -64,6 +75,7 @@ Application::Application(AppConfig config, std::vector<Capability> capabilities,
       automation_(automation),
       dataFolder_(perUserDataFolder(g_get_user_data_dir(), config_.identity.identifier)),
       assets_(embedded::assets(), embedded::inlineHashes(), shippedPolicy(config_)),
+      autostart_(xdgAutostart()),
       loop_(g_main_loop_new(nullptr, FALSE)) {
   // Nothing of the pages is kept on disk: the store lives in the host.
   context_ = adopt(webkit_web_context_new_ephemeral());
@@ -94,12 +106,17 @@ Application::Application(AppConfig config, std::vector<Capability> capabilities,
   gtk_window_set_default_icon(icon_.get());
 
   addAppOps(dispatcher_, config_.identity);
+  // What the pages word differently per platform, and whether the widget has
+  // a tray to go to when hidden.
+  dispatcher_.add("app.platform", [this](const CallContext&, const Json&, const Reply& reply) {
+    reply.value(Json{{"os", "linux"}, {"trayIcon", trayShown()}});
+  });
   addWindowOps(dispatcher_, *this);
   addWebviewOps(dispatcher_, *this);
   addEventOps(dispatcher_, events_, *this);
 
   addStoreOps(dispatcher_, stores_, [this](std::function<void()> task) { post(std::move(task)); });
-  addAutostartOps(dispatcher_, autostart_);
+  addAutostartOps(dispatcher_, *autostart_);
   addCommandOps(dispatcher_, commands_);
 }
 
@@ -135,6 +152,15 @@ void Application::showMainWindow() {
   main->show();
   main->setFocus();
 }
+
+void Application::hideMainWindow() {
+  ShellWindow* main = findWindow("main");
+  if (!main) return;
+  main->hide();
+  if (!trayShown()) wayBack_.widgetHiddenWithoutTray();
+}
+
+bool Application::trayShown() const { return tray_ && tray_->shown(); }
 
 void Application::quit(int status) {
   post([this, status] {
@@ -321,10 +347,15 @@ namespace velmorane {
 
 int runApplication(int argc, char** argv) {
   bool automation = false;
+  bool singleInstance = true;
 #ifdef VELMORANE_AUTOMATION
+  // Test runs start many copies in a row; the hand-over test opts back in.
+  bool optedIn = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--automation") automation = true;
+    if (std::string_view(argv[i]) == "--single-instance") optedIn = true;
   }
+  singleInstance = !automation || optedIn;
 #else
   // The shipped program reads no command line.
   (void)argc;
@@ -338,7 +369,18 @@ int runApplication(int argc, char** argv) {
     std::vector<Capability> capabilities;
     Json list = Json::parse(embedded::capabilities());
     for (const auto& item : list) capabilities.push_back(parseCapability(item.dump()));
+    gtk::Application* running = nullptr;
+    std::optional<gtk::SingleInstance> instance;
+    if (singleInstance) {
+      instance.emplace(config.identity.identifier, [&running] {
+        if (running) running->showMainWindow();
+      });
+      if (instance->outcome() == gtk::SingleInstance::Outcome::handedOver) return 0;
+      if (instance->outcome() == gtk::SingleInstance::Outcome::unanswered)
+        throw gtk::StartupError(instance->failure());
+    }
     gtk::Application app(std::move(config), std::move(capabilities), automation);
+    running = &app;
     return app.run();
   } catch (const std::exception& e) {
     std::cerr << "running the application failed: " << e.what() << std::endl;

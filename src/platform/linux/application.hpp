@@ -22,6 +22,7 @@
 #include "platform/linux/command_host.hpp"
 #include "platform/linux/glib_ptr.hpp"
 #include "platform/linux/tray.hpp"
+#include "platform/linux/way_back.hpp"
 
 namespace velmorane::gtk {
 
@@ -59,6 +60,10 @@ class Application final : public Shell, public EventSink {
   void windowDestroyed(WebWindow& window);
   // The tray's way back to the widget: unminimise, show, focus "main".
   void showMainWindow();
+  // hide_to_tray: hides "main"; without a tray, the first time, says how to
+  // bring it back.
+  void hideMainWindow();
+  bool trayShown() const;
 
   WebKitWebContext* webContext() const { return context_.get(); }
   WebKitSettings* webSettings() const { return settings_.get(); }
@@ -88,8 +93,9 @@ class Application final : public Shell, public EventSink {
   Bridge bridge_{dispatcher_, capabilities_};
   CommandHostLinux commands_{*this};
   StoreRegistry stores_{dataFolder_};
-  XdgAutostart autostart_{defaultAutostartFolder(), runningExecutable()};
+  std::unique_ptr<Autostart> autostart_;
   std::unique_ptr<Tray> tray_;
+  WayBackNotice wayBack_;
 
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitSettings> settings_;

@@ -8,9 +8,7 @@
 namespace velmorane::gtk {
 
 void CommandHostLinux::hideMainWindow() {
-  app_.post([&app = app_] {
-    if (ShellWindow* main = app.findWindow("main")) main->hide();
-  });
+  app_.post([&app = app_] { app.hideMainWindow(); });
 }
 
 void CommandHostLinux::quit() { app_.quit(0); }

@@ -21,6 +21,8 @@ class Tray {
   // Removes the icon.
   ~Tray();
   Tray(const Tray&) = delete;
+  // Whether a tray holds the icon now (registered, or docked as XEmbed).
+  bool shown() const;
   Tray& operator=(const Tray&) = delete;
 
  private:

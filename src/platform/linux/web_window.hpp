@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <list>
 #include <string>
 
 #include "lib/shell.hpp"
@@ -38,6 +40,8 @@ class WebWindow final : public ShellWindow {
   void setAlwaysOnTop(bool onTop) override;
   void setPosition(Point physical) override;
   void setSize(Size logical) override;
+  void requestPosition(Point physical, std::function<void()> done) override;
+  void requestSize(Size logical, std::function<void()> done) override;
   void startDragging() override;
   double scaleFactor() const override;
   Point outerPosition() const override;
@@ -56,8 +60,19 @@ class WebWindow final : public ShellWindow {
   static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* message,
                                   WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer self);
   int scale() const;
   void applySizeHints(Size logical);
+  // Calls `done` once `applied` holds after a configure event, or after a
+  // bounded wait when the window manager never applies the change.
+  void whenApplied(std::function<bool()> applied, std::function<void()> done);
+  void settleWaiters(bool all);
+
+  struct GeometryWaiter {
+    std::function<bool()> applied;
+    std::function<void()> done;
+    guint timeout = 0;
+  };
 
   Application& app_;
   WindowOptions options_;
@@ -65,6 +80,7 @@ class WebWindow final : public ShellWindow {
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> view_;
+  std::list<GeometryWaiter> waiters_;
   bool destroyed_ = false;
 };
 
