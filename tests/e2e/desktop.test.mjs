@@ -109,6 +109,18 @@ function clientStacking() {
   return [...text.matchAll(/0x[0-9a-f]+/g)].map((m) => Number(m[0]));
 }
 
+/** A screen pixel once it has stopped changing (a compositor paints a little later). */
+async function steadyPixel(x, y) {
+  let last = screenPixel(x, y);
+  for (let i = 0; i < 20; i += 1) {
+    await sleep(400);
+    const now = screenPixel(x, y);
+    if (now === last) return now;
+    last = now;
+  }
+  return last;
+}
+
 async function toggleByScript(browser) {
   await browser.execute(() => document.querySelector('.widget__date').click());
 }
@@ -152,7 +164,7 @@ test('the widget stays above the focused settings window, and its rounded corner
     await switchToLabel(browser, 'main');
     // A point well inside the settings window, below its title and tabs.
     const spot = { x: settings.value.x + 300, y: settings.value.y + 400 };
-    const behind = screenPixel(spot.x, spot.y);
+    const behind = await steadyPixel(spot.x, spot.y);
     assert(await invoke(browser, 'window.set_position', spot).then((a) => a.ok), 'moving the widget');
     await waitForGeometry(browser, { x: spot.x, y: spot.y }, 'the widget over the settings window');
     const widgetId = widgetWindow().id;
@@ -164,9 +176,8 @@ test('the widget stays above the focused settings window, and its rounded corner
       assert(stacking.indexOf(Number(widgetId)) > stacking.indexOf(Number(settingsId)),
         `the widget is not above the settings window: ${stacking.join(' ')}`);
     }
-    await sleep(500); // the compositor's next frame
-    const corner = screenPixel(spot.x, spot.y);
-    const middle = screenPixel(spot.x + 110, spot.y + 43);
+    const corner = await steadyPixel(spot.x, spot.y);
+    const middle = await steadyPixel(spot.x + 110, spot.y + 43);
     console.log(`     ${WM}: behind ${behind}, corner ${corner}, middle ${middle}`);
     assert(middle !== behind, 'the widget does not show over the settings window');
     if (composited) assertEqual(corner, behind, 'the corner shows the window behind');

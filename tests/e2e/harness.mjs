@@ -37,8 +37,14 @@ export async function launch({ fakeTime, statusFile, args = [], unsetEnv = [] } 
       'webkitgtk:browserOptions': options,
     },
   });
-  await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
-    'the page did not render');
+  try {
+    await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
+      'the page did not render', 20000);
+  } catch (error) {
+    // The session would otherwise block every later start.
+    await quit(browser);
+    throw error;
+  }
   return browser;
 }
 
@@ -103,13 +109,17 @@ export function motifHints(props) {
   return m ? { flags: Number(m[1]), functions: Number(m[2]), decorations: Number(m[3]) } : null;
 }
 
-/** The X11 window of the title, as xwininfo and xprop describe it. */
+/**
+ * The X11 window of the title, as xwininfo and xprop describe it. Popups
+ * (override-redirect, such as a tooltip) are left out: they carry the
+ * program's name too, and xdotool matches names without regard to case.
+ */
 export function x11Window(title) {
   const ids = execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' })
     .trim().split('\n').filter(Boolean);
   for (const id of ids) {
     const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
-    if (!/Map State: IsViewable/.test(info)) continue;
+    if (!/Map State: IsViewable/.test(info) || /Override Redirect State: yes/.test(info)) continue;
     const number = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
     const props = execFileSync('xprop', ['-id', id], { encoding: 'utf8' });
     return {

@@ -90,18 +90,30 @@ export function xdotool(...args) {
   return execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
 }
 
-/** Ids of the X11 windows titled exactly `title` that are mapped. */
+/** Ids of the X11 windows titled exactly `title` that are mapped, popups left out. */
 export function mappedWindowIds(title) {
+  let ids;
   try {
-    return xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
+    ids = xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
   } catch {
     return []; // xdotool exits 1 when nothing matches
   }
+  return ids.filter((id) => {
+    try {
+      return !/Override Redirect State: yes/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' }));
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
 }
 
-/** The window that has the keyboard focus, as an X11 id in decimal. */
+/**
+ * The top-level window that has the keyboard focus, as an X11 id in decimal.
+ * Under a window manager GTK gives the focus to a small child of the
+ * top-level; xdotool climbs from there to the top-level.
+ */
 export function focusedWindowId() {
-  return xdotool('getwindowfocus', '-f');
+  return xdotool('getwindowfocus');
 }
 
 /** Screen position of the centre of the first element matching `selector` in the widget. */

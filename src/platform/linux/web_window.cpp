@@ -125,7 +125,9 @@ WebWindow::WebWindow(Application& app, const WindowOptions& options, WebKitWebVi
 
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window, "realize", G_CALLBACK(onRealize), this);
-  g_signal_connect_after(window, "configure-event", G_CALLBACK(onConfigure), this);
+  // Before GtkWindow's own handler, which stops the emission; GDK has the
+  // new geometry by then.
+  g_signal_connect(window, "configure-event", G_CALLBACK(onConfigure), this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view, "close", G_CALLBACK(onViewClose), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
