@@ -26,7 +26,8 @@ $(TEST_BUILD)/velmorane: bootstrap FORCE
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 test: bootstrap $(TEST_BUILD)/velmorane
-	cd ui && npx tsc --noEmit
+	cd ui && npm run --silent typecheck
+	cd ui && npm run --silent lint
 	cd ui && npx vitest run
 	cd ui && TZ=America/New_York npx vitest run bs tasks
 	cd $(TEST_BUILD) && ctest --output-on-failure
@@ -50,6 +51,6 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) ui/dist
+	rm -rf $(BUILD) $(TEST_BUILD)
 
 FORCE:

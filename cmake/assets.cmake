@@ -1,4 +1,4 @@
-# Compresses ui/dist and embeds it with the checked configuration and the
+# Compresses the built pages and embeds them with the checked configuration and the
 # icon; a malformed configuration or a missing icon stops the build here.
 set(VELMORANE_GENERATED_ASSETS ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 file(GLOB VELMORANE_CAPABILITY_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config/capabilities/*.json)

@@ -7,7 +7,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { assert, assertEqual, invoke, launch, quit, switchToLabel, test, waitFor } from './harness.mjs';
 import { clickInPage, openFromWidget, readJsonFile, resetData } from './lib-desktop.mjs';
 import {
-  GEAR, clickOn, focusedWindowId, mappedWindowIds, screenPixel, waitForGeometry, widgetWindow, withWidget, xdotool,
+  GEAR, clickOn, focusedWindowId, mappedWindowIds, resizePassesDone, screenPixel, waitForGeometry, widgetWindow, withWidget, xdotool,
 } from './lib-widget.mjs';
 
 const WM = process.env.VELMORANE_E2E_WM || 'none';
@@ -127,6 +127,7 @@ async function toggleByScript(browser) {
 
 test('opening and closing the calendar in quick succession ends where a slow open and close would', async () => {
   await withWidget({}, async (browser) => {
+    await resizePassesDone();
     const answer = await invoke(browser, 'window.set_position', { x: 40, y: 500 });
     assert(answer.ok, `set_position: ${answer.message}`);
     // Answered only once the window is there: the next read sees it.
@@ -153,6 +154,7 @@ test('opening and closing the calendar in quick succession ends where a slow ope
 test('the widget stays above the focused settings window, and its rounded corners show what lies behind with a compositor', async () => {
   await withWidget({}, async (browser) => {
     await waitForGeometry(browser, { width: 220, height: 86 }, 'start');
+    await resizePassesDone();
     await clickOn(browser, GEAR);
     const [settingsId] = await waitFor(browser, () => {
       const ids = mappedWindowIds('Velmorane Settings');

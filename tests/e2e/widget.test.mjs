@@ -7,33 +7,16 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { assert, assertEqual, invoke, test, waitFor, x11Window } from './harness.mjs';
 import {
-  BELL, EXIT, GEAR, MINIMISE, assertGeometryHolds, geometryOf, clickOn, clippedTexts, focusedWindowId, mappedWindowIds,
+  BELL, EXIT, GEAR, MINIMISE, assertGeometryHolds, resizePassesDone, clickOn, clippedTexts, focusedWindowId, mappedWindowIds,
   parkPointer, screenPointOf, screenshot, waitForGeometry, widgetWindow, withWidget, xdotool,
 } from './lib-widget.mjs';
 
 async function setPosition(browser, x, y) {
   // The pass that the stored record started may still be placing the window.
-  await settled();
+  await resizePassesDone();
   const answer = await invoke(browser, 'window.set_position', { x, y });
   assert(answer.ok, `set_position: ${answer.message}`);
   await waitForGeometry(browser, { x, y }, `the widget did not move to (${x}, ${y})`);
-}
-
-/** Waits until the widget's geometry has stayed the same for half a second. */
-async function settled() {
-  let last = null;
-  let since = Date.now();
-  const end = Date.now() + 10000;
-  while (Date.now() < end) {
-    const now = JSON.stringify(geometryOf(widgetWindow()));
-    if (now !== last) {
-      last = now;
-      since = Date.now();
-    } else if (Date.now() - since >= 500) {
-      return;
-    }
-    await sleep(100);
-  }
 }
 
 async function togglePanel(browser, open) {

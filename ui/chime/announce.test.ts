@@ -16,7 +16,7 @@ import {
   voice,
   type FakeAudio,
   type FakeSpeech,
-} from './test-fakes';
+} from './testing';
 
 /** A local time on a day without a daylight-saving change in either hemisphere. */
 function at(h: number, m = 0, s = 0, ms = 0): Date {

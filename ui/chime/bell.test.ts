@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getAudioContext, ringBell, ringOnce, type BellRing } from './bell';
-import { installFakeAudio, removeAudio, type FakeAudio, type FakeOscillator } from './test-fakes';
+import { installFakeAudio, removeAudio, type FakeAudio, type FakeOscillator } from './testing';
 
 // Written out by hand rather than derived from the module's table.
 const PARTIALS = [

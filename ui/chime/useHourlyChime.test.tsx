@@ -2,7 +2,7 @@
 import { render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useHourlyChime } from './useHourlyChime';
-import { installFakeAudio, installFakeSpeech, type FakeSpeech } from './test-fakes';
+import { installFakeAudio, installFakeSpeech, type FakeSpeech } from './testing';
 
 function Widget({ enabled, onRing }: { enabled: boolean; onRing: (ms: number) => void }) {
   useHourlyChime(enabled, onRing);

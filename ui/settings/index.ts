@@ -10,7 +10,9 @@ export {
   normalizeSettings,
 } from './record';
 export { readSettings, writeSettings } from './persistence';
-export { SettingsWindow, ExternalLink } from './SettingsWindow';
+export { useSettings } from './useSettings';
+export { SettingsWindow } from './SettingsWindow';
+export { ExternalLink } from './ExternalLink';
 export { shortenLink } from './shortenLink';
 export { chimeMessage } from './chimeMessage';
 export { mergeSettings, appearanceDefaults } from './mergeSettings';
@@ -18,3 +20,5 @@ export { DEVELOPER, PLACEHOLDER_DEVELOPER, developerFromConfig, whatsappLink, ma
 export type { DeveloperContacts } from './developer';
 export { SETTINGS_TABS, LAYOUT_CHOICES, TIME_FORMAT_CHOICES, SETTINGS_STATUS, formatOpacity } from './settingsChoices';
 export type { SettingsTab, Choice } from './settingsChoices';
+export { PLATFORM_TEXTS, platformOf } from './platformTexts';
+export type { Platform, PlatformTexts } from './platformTexts';

@@ -1,5 +1,4 @@
-import { DEFAULT_SETTINGS } from './index';
-import type { SettingsRecord } from './index';
+import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
 
 /** The record after a change: the change's members replace the record's own. */
 export function mergeSettings(record: SettingsRecord, change: Partial<SettingsRecord>): SettingsRecord {
@@ -8,7 +7,7 @@ export function mergeSettings(record: SettingsRecord, change: Partial<SettingsRe
 
 /**
  * The members "Reset appearance" puts back: both colours, the opacity and the
- * layout. Read at call time so the defaults stay defined in one place.
+ * layout, as the defaults give them.
  */
 export function appearanceDefaults(): Partial<SettingsRecord> {
   const { backgroundColor, foregroundColor, backgroundOpacity, layout } = DEFAULT_SETTINGS;

@@ -1,4 +1,4 @@
-import type { SettingsRecord } from './index';
+import type { SettingsRecord } from './record';
 
 export type SettingsTab = 'settings' | 'about';
 
@@ -24,9 +24,6 @@ export const TIME_FORMAT_CHOICES: readonly Choice<SettingsRecord['timeFormat']>[
 ];
 
 export const SETTINGS_STATUS = {
-  startupAdded: 'Added to Windows startup.',
-  startupRemoved: 'Removed from Windows startup.',
-  startupFailed: 'Could not change the Windows startup setting.',
   voiceSpoke: 'Spoke using a local system voice.',
   voiceMissing: 'No speech engine available in this webview.',
   bellRang: 'Rang the bell.',

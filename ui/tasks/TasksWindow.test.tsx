@@ -2,8 +2,9 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MockInstance } from 'vitest';
-import { FakeHost, setHostBridge } from '../shell';
-import type { Task } from './index';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
+import type { Task } from './record';
 import { TasksWindow } from './TasksWindow';
 
 // 2024-05-10, mid-morning local time.

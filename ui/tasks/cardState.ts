@@ -1,4 +1,4 @@
-import type { Task } from './index';
+import type { Task } from './record';
 
 export type ConfirmKind = 'complete' | 'transfer';
 

@@ -1,6 +1,5 @@
 import { BsDate } from '../bs';
-import { dateFromDayKey } from './index';
-import type { DayKey } from './index';
+import { dateFromDayKey, type DayKey } from './daykey';
 
 const AD_DATE = new Intl.DateTimeFormat('en-GB', { weekday: 'short', day: 'numeric', month: 'short', year: 'numeric' });
 const TIMESTAMP = new Intl.DateTimeFormat('en-GB', {

@@ -1,4 +1,4 @@
-import type { DayKey } from './index';
+import type { DayKey } from './daykey';
 
 /**
  * The end-date entry after the day moved from `previousDay` to `today`: it

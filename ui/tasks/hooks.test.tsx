@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { act, renderHook, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { FakeHost, setHostBridge } from '../shell';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
 import { watchTasks, watchTodayKey } from './hooks';
 
 afterEach(() => {

@@ -5,16 +5,22 @@ import { subscribeTasks, subscribeTodayKey, type TaskListState } from './live';
 
 const LOADING: TaskListState = { tasks: [], isLoading: true };
 
+// Written under hook names so the hooks rules check them; views call them
+// watchTasks and watchTodayKey.
+
 /** The live task list of a view: loads on mount, follows broadcasts, stops on unmount. */
-export function watchTasks(): TaskListState {
+function useTaskList(): TaskListState {
   const [state, setState] = useState<TaskListState>(LOADING);
   useEffect(() => subscribeTasks(setState), []);
   return state;
 }
 
 /** Today's key for a view, changing at most a minute after local midnight. */
-export function watchTodayKey(): DayKey {
+function useTodayKey(): DayKey {
   const [key, setKey] = useState<DayKey>(todayDayKey);
-  useEffect(() => subscribeTodayKey(setKey, key), []);
+  useEffect(() => subscribeTodayKey(setKey, key), [key]);
   return key;
 }
+
+export const watchTasks = useTaskList;
+export const watchTodayKey = useTodayKey;

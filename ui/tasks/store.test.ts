@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeHost, setHostBridge } from '../shell';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
 import type { Task } from './record';
 import {
   addTask,

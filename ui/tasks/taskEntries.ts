@@ -1,5 +1,6 @@
-import { classifyTask } from './index';
-import type { DayKey, Task, TaskStatus } from './index';
+import type { DayKey } from './daykey';
+import type { Task } from './record';
+import { classifyTask, type TaskStatus } from './status';
 
 export type StatusFilter = 'pending' | TaskStatus | 'all';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Task } from './index';
+import type { Task } from './record';
 import { NO_CARDS, cardTransition } from './cardState';
 import type { CardEvent, CardState } from './cardState';
 import { adDateText, bsDateText, timesText, timestampText } from './dateTexts';

@@ -32,8 +32,11 @@ function show(props: { now?: Date; language?: Language; tasks?: Task[] } = {}) {
 describe('MonthCalendarPanel', () => {
   it('shows a titled six-week grid of the current month', () => {
     const { $, $$ } = show();
-    const group = screen.getByRole('group', { name: 'Nepali calendar' });
-    expect(group.className).toBe('calendar');
+    const panel = screen.getByRole('region', { name: 'Nepali calendar' });
+    expect(panel.className).toBe('calendar');
+    // Header and footer sit inside the panel's section, so they are no page landmarks.
+    expect(panel.querySelector(':scope > header')?.className).toBe('calendar__header');
+    expect(panel.querySelector(':scope > footer')?.className).toBe('calendar__footer');
     expect($('.calendar__title')?.textContent).toBe('Baisakh 2082');
     expect($$('.calendar__weekday').map((c) => c.textContent)).toEqual(['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat']);
     expect($('.calendar__weekdays')?.getAttribute('aria-hidden')).toBe('true');

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Language } from '../bs';
-import { dayKeyFromDate, type DayKey, type Task } from '../tasks';
+import { dateFromDayKey, dayKeyFromDate, type DayKey, type Task } from '../tasks';
 import {
   REST_COLUMN,
   bsDayOf,
@@ -40,9 +40,9 @@ export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onC
   const [selected, setSelected] = useState<DayKey | null>(null);
 
   const todayKey = dayKeyFromDate(now);
-  const today = useMemo(() => bsDayOf(now), [todayKey]);
+  const today = useMemo(() => bsDayOf(dateFromDayKey(todayKey)), [todayKey]);
   const statuses = useMemo(() => dayStatusMap(tasks, todayKey), [tasks, todayKey]);
-  const grid = useMemo(() => buildMonthGrid(viewed), [viewed.year, viewed.month]);
+  const grid = useMemo(() => buildMonthGrid(viewed), [viewed]);
   const title = monthTitle(viewed, language);
   const footerDay = selected ?? todayKey;
   const footer = useMemo(() => footerRecord(footerDay, tasks, language), [footerDay, tasks, language]);
@@ -83,7 +83,8 @@ export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onC
   const pending = footer ? pendingText(footer.pending, language) : null;
 
   return (
-    <div class="calendar" role="group" aria-label="Nepali calendar">
+    // A section, so its header and footer belong to the panel, not the page.
+    <section class="calendar" aria-label="Nepali calendar">
       <header class="calendar__header">
         <button
           type="button"
@@ -141,6 +142,6 @@ export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onC
           {pending && <span class="calendar__footer-tasks">{pending}</span>}
         </footer>
       )}
-    </div>
+    </section>
   );
 }

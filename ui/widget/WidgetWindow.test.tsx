@@ -2,7 +2,8 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_SETTINGS, type SettingsRecord } from '../settings';
-import { FakeHost, setHostBridge } from '../shell';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
 import { addDays, todayDayKey } from '../tasks';
 import { WidgetWindow } from './WidgetWindow';
 

@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useState } from 'preact/hooks';
 import { useHourlyChime } from '../chime';
+import { useSettings } from '../settings';
 import { bellAlertState, dayKeyFromDate, summarizeTasks, watchTasks } from '../tasks';
 import { bellButtonClass, bellTitle, minimiseTitle, widgetRootClass } from './appearance';
 import { colorToRgba } from './colors';
@@ -7,7 +8,6 @@ import { MonthCalendarPanel } from './MonthCalendarPanel';
 import { hideWidgetToTray, openSettingsWindow, openTasksWindow, quitWidget } from './secondaryWindows';
 import { useMinuteClock } from './useMinuteClock';
 import { useRingIndicator } from './useRingIndicator';
-import { useSettings } from './useSettings';
 import { useTrayIcon } from './useTrayIcon';
 import { useWidgetResize } from './useWidgetResize';
 import { useWindowDrag } from './useWindowDrag';

@@ -54,7 +54,6 @@ export {
   quitWidget,
 } from './secondaryWindows';
 export type { SecondaryLabel, SecondaryWindowOptions } from './secondaryWindows';
-export { useSettings } from './useSettings';
 export { useWidgetResize } from './useWidgetResize';
 export { useWindowDrag } from './useWindowDrag';
 export { useRingIndicator } from './useRingIndicator';

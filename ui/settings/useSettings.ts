@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
-import { DEFAULT_SETTINGS, SETTINGS_CHANGED_EVENT, readSettings, type SettingsRecord } from '../settings';
+import { readSettings } from './persistence';
+import { DEFAULT_SETTINGS, SETTINGS_CHANGED_EVENT, type SettingsRecord } from './record';
 import { listen, type UnlistenFn } from '../shell';
 
 /**

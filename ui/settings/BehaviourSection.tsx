@@ -1,0 +1,52 @@
+import { chimeHour, ringOnce, speakNow } from '../chime';
+import { chimeMessage } from './chimeMessage';
+import { ToggleRow } from './controls';
+import type { SettingsRecord } from './record';
+import { SETTINGS_STATUS } from './settingsChoices';
+
+/** Launch at login, the hourly chime and the buttons that try the bell and the voice. */
+export function BehaviourSection(props: {
+  record: SettingsRecord;
+  update: (change: Partial<SettingsRecord>) => void;
+  /** The platform's words for launch at login. */
+  startupHint: string;
+  onStartupToggle: (enabled: boolean) => void;
+  report: (message: string) => void;
+}) {
+  const { record, update, report } = props;
+  const testVoice = () => report(speakNow() ? SETTINGS_STATUS.voiceSpoke : SETTINGS_STATUS.voiceMissing);
+  const testBell = () => report(ringOnce() ? SETTINGS_STATUS.bellRang : SETTINGS_STATUS.bellMissing);
+  const testChime = () => {
+    const now = new Date();
+    chimeHour(now);
+    report(chimeMessage(now));
+  };
+  return (
+    <section class="settings__section">
+      <h2 class="settings__section-title">Behaviour</h2>
+      <ToggleRow
+        checked={record.runOnStartup}
+        label="Run on startup"
+        hint={props.startupHint}
+        onToggle={props.onStartupToggle}
+      />
+      <ToggleRow
+        checked={record.hourlySpeaking}
+        label="Hourly chime"
+        hint="On the hour, ring the bell once per hour (3pm = 3 rings) then announce the time"
+        onToggle={(hourlySpeaking) => update({ hourlySpeaking })}
+      />
+      <div class="settings__button-row">
+        <button type="button" class="settings__btn" onClick={testVoice}>
+          Test voice
+        </button>
+        <button type="button" class="settings__btn" onClick={testBell}>
+          Test bell
+        </button>
+        <button type="button" class="settings__btn" onClick={testChime}>
+          Test hourly chime
+        </button>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,24 @@
+import { ToggleRow } from './controls';
+import type { SettingsRecord } from './record';
+
+/** What the widget's date shows and in which language. */
+export function DisplaySection(props: { record: SettingsRecord; update: (change: Partial<SettingsRecord>) => void }) {
+  const { record, update } = props;
+  return (
+    <section class="settings__section">
+      <h2 class="settings__section-title">Display</h2>
+      <ToggleRow
+        checked={record.showWeekday}
+        label="Show the day before the date"
+        hint="e.g. “Sun, Shrawan 28, 2083”. The short form is used so the date still fits; the full name is in the slide-up calendar."
+        onToggle={(showWeekday) => update({ showWeekday })}
+      />
+      <ToggleRow
+        checked={record.nepaliDisplay}
+        label="Nepali display"
+        hint="Show the widget’s date, clock and calendar in Nepali — all text and numerals. This window and the tasks window stay in English."
+        onToggle={(nepaliDisplay) => update({ nepaliDisplay })}
+      />
+    </section>
+  );
+}
