@@ -181,8 +181,8 @@ test('the exit button ends the program with status 0', async () => {
 });
 
 test('with the hourly chime on, the bell rings from 11:00 for the length of 11 strikes (9.6 s)', async () => {
-  // Ten seconds before the hour: start-up takes a few seconds on a busy machine.
-  await withWidget({ fakeTime: '2025-04-14 10:59:50', settings: { hourlySpeaking: true } }, async (browser) => {
+  // Half a minute before the hour: start-up takes a while on a busy machine.
+  await withWidget({ fakeTime: '2025-04-14 10:59:30', settings: { hourlySpeaking: true } }, async (browser) => {
     // Records every change of the bell's ringing class with the page's clock.
     const before = await browser.execute((selector) => {
       const bell = document.querySelector(selector);
@@ -251,6 +251,8 @@ for (const layout of ['default', 'horizontal']) {
         problems.push(...(await clippedTexts(browser)).map((p) => `closed: ${p}`));
 
         await togglePanel(browser, true);
+        // A window manager may take a moment to apply the new size.
+        await waitForGeometry(browser, { height: size.height + 248 }, 'open size');
         await sleep(400); // the panel's rise
         screenshot(`${name}-open`);
         problems.push(...(await clippedTexts(browser)).map((p) => `open: ${p}`));
