@@ -2,12 +2,18 @@
 # builds and runs every test.
 BUILD ?= build
 TEST_BUILD ?= build-test
+# The unit tests build without any platform library, which keeps the core
+# platform-free.
+UNIT_BUILD ?= build-unit
 JOBS ?= $(shell nproc)
+# Our own builds treat warnings as errors; a packager's plain cmake does not.
+OUR_FLAGS = -DVELMORANE_WERROR=ON
 # The window tests run again under each of these managers (tests/e2e/with-wm).
 WINDOW_MANAGERS ?= xfwm4 mutter
 WINDOW_TESTS = ./widget.test.mjs ./widget-window.test.mjs ./calendar.test.mjs ./tray.test.mjs ./desktop.test.mjs
 
-.PHONY: all bootstrap build run test test-unit test-ui test-e2e bench install package clean format
+.PHONY: all bootstrap build run test test-unit bench install package clean format \
+	windows windows-package
 
 all: build
 
@@ -15,23 +21,29 @@ bootstrap:
 	@scripts/bootstrap
 
 build: bootstrap
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OUR_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/velmorane
 
 $(TEST_BUILD)/velmorane: bootstrap FORCE
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANE_AUTOMATION=ON
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANE_AUTOMATION=ON \
+	  -DVELMORANE_TESTS=OFF $(OUR_FLAGS)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
-test: bootstrap $(TEST_BUILD)/velmorane
+test-unit: bootstrap
+	cmake -S . -B $(UNIT_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANE_BACKEND=none $(OUR_FLAGS)
+	cmake --build $(UNIT_BUILD) -j $(JOBS)
+	cd $(UNIT_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test: bootstrap test-unit $(TEST_BUILD)/velmorane
 	cd ui && npm run --silent typecheck
 	cd ui && npm run --silent lint
 	cd ui && npx vitest run
 	cd ui && TZ=America/New_York npx vitest run bs tasks
-	cd $(TEST_BUILD) && ctest --output-on-failure
 	tests/packaging/run $(TEST_BUILD)
+	tests/windows-package/run
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
 	@for wm in $(WINDOW_MANAGERS); do echo "== window tests under $$wm"; \
 	  VELMORANE_E2E_WM=$$wm VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run $(WINDOW_TESTS) || exit 1; done
@@ -47,10 +59,20 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# PLACEHOLDER until the MinGW build lands: on merge the real `windows` target
+# (which builds build-windows/velmorane.exe) replaces this one.
+windows:
+	@test -f build-windows/velmorane.exe || { echo "build-windows/velmorane.exe is missing" >&2; exit 1; }
+
+# Builds build-windows/velmorane-<version>-setup.exe (per-user installer)
+# and build-windows/velmorane-<version>-windows-x64.zip (portable).
+windows-package: windows
+	packaging/windows/make-package build-windows
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(UNIT_BUILD)
 
 FORCE:

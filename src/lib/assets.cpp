@@ -102,8 +102,10 @@ bool hasSrcAttribute(std::string_view attributes) {
 std::vector<std::string> elementBodies(std::string_view html, std::string_view tag, bool skipSrc) {
   std::vector<std::string> bodies;
   std::string text = lower(html);
-  std::string open = "<" + std::string(tag);
-  std::string close = "</" + std::string(tag);
+  // Appended rather than concatenated: GCC 12 sees a false overlap (-Wrestrict)
+  // in `"<" + std::string(tag)` at -O2.
+  std::string open = std::string("<").append(tag);
+  std::string close = std::string("</").append(tag);
   std::size_t pos = 0;
   while ((pos = text.find(open, pos)) != std::string::npos) {
     std::size_t nameEnd = pos + open.size();

@@ -1,11 +1,11 @@
 #include "lib/autostart.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 
+#include "lib/data_folder.hpp"
 #include "lib/store_file.hpp"
 
 namespace velmorane {
@@ -35,19 +35,8 @@ void addAutostartOps(Dispatcher& dispatcher, Autostart& autostart) {
 }
 
 fs::path autostartFolderFrom(const char* xdgConfigHome, const char* home) {
-  // Relative values are invalid by the XDG rules and are ignored.
-  if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
-    return fs::path(xdgConfigHome) / "autostart";
-  }
-  if (home == nullptr || *home == '\0') throw std::runtime_error("no home folder ($HOME is unset)");
-  return fs::path(home) / ".config" / "autostart";
+  return xdgBaseFolder(xdgConfigHome, home, ".config") / "autostart";
 }
-
-fs::path defaultAutostartFolder() {
-  return autostartFolderFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-}
-
-fs::path runningExecutable() { return fs::read_symlink("/proc/self/exe"); }
 
 std::string desktopExecArgument(std::string_view argument) {
   // Inside double quotes the Exec rules reserve " ` $ and \; a literal % is

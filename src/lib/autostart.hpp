@@ -33,10 +33,6 @@ void addAutostartOps(Dispatcher& dispatcher, Autostart& autostart);
 
 // $XDG_CONFIG_HOME/autostart (when absolute) else $HOME/.config/autostart.
 std::filesystem::path autostartFolderFrom(const char* xdgConfigHome, const char* home);
-std::filesystem::path defaultAutostartFolder();
-
-// The full path of the running executable.
-std::filesystem::path runningExecutable();
 
 // One argument of an Exec line: quoted, with the quoting, field-code and
 // string escapes of desktop entries, so any path comes back unchanged.

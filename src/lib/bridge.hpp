@@ -1,7 +1,10 @@
-// Calls from pages: parsing, the permission check and the one place that
-// answers. Pages post {"op": "...", "args": {...}} as JSON text.
+// Calls from pages: parsing, the permission check, and the page-side script
+// that carries them. Pages post {"id": …, "op": "...", "args": {...}} as JSON
+// text through whatever channel the backend gives them; the answer comes back
+// as a script calling the page's __settle(id, ok, payload).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 namespace velmorane {
 
 struct BridgeCall {
+  Json id;  // a whole number or a short token, echoed in the answer
   std::string op;
   Json args;  // always an object
 };
@@ -21,22 +25,29 @@ struct BridgeCall {
 // deep values would make later recursive walks over them a risk.
 inline constexpr int kMaxMessageDepth = 64;
 
+// The call id of a message, or nullopt when it has none that can be answered.
+std::optional<Json> bridgeMessageId(const Json& message);
+
 // The call, or nullopt for a malformed message.
 std::optional<BridgeCall> parseBridgeMessage(std::string_view text);
 
-// Shell and facility operations are "area.operation"; the program's own
-// commands are bare names.
-bool isCommandName(std::string_view op);
-
 class Bridge {
  public:
+  // Settles one call in the page that made it.
+  using Settle = std::function<void(const Json& id, bool ok, const Json& payload)>;
+
   Bridge(const Dispatcher& dispatcher, const std::vector<Capability>& capabilities)
       : dispatcher_(dispatcher), capabilities_(capabilities) {}
 
-  // Answers one message through `reply`, now or (for handlers that keep it)
-  // later. Never throws: every failure becomes an error answer.
-  void handle(const CallContext& caller, std::string_view message,
-              const Reply& reply) const noexcept;
+  // Answers one message through `settle`, exactly once, now or (for handlers
+  // that keep their reply) later. A message without a readable id cannot be
+  // answered and is dropped. Never throws.
+  void handle(const CallContext& caller, std::string_view message, Settle settle) const noexcept;
+
+  // The permission question for one call: commands are open to every window
+  // of our pages, everything else needs a capability for the calling window.
+  // The refusal's text, or nullopt when allowed.
+  std::optional<std::string> refusal(const CallContext& caller, std::string_view op) const;
 
  private:
   const Dispatcher& dispatcher_;
@@ -47,8 +58,12 @@ class Bridge {
 std::string replyText(const Json& value);
 
 // The script the host injects into every page of a window at document start:
-// it defines window.__VELMORANE__ for that window's label.
-std::string bridgeScript(const std::string& label);
+// it defines window.__VELMORANE__ for that window's label. `postFunction` is
+// the backend's JavaScript expression for the function that posts a message.
+std::string bridgeScript(const std::string& label, const std::string& postFunction);
+
+// The script that settles one call in the page.
+std::string settleScript(const Json& id, bool ok, const Json& payload);
 
 // The script that hands one event to the page's bridge.
 std::string eventDeliveryScript(const std::string& event, const Json& payload);

@@ -356,6 +356,14 @@ Capability parseCapability(std::string_view text) {
   return capability;
 }
 
+std::vector<Capability> parseCapabilityList(std::string_view text) {
+  OJson list = parseJson(text, "capabilities");
+  if (!list.is_array()) fail("(top level)", "expected an array of capabilities");
+  std::vector<Capability> capabilities;
+  for (const auto& item : list) capabilities.push_back(parseCapability(item.dump()));
+  return capabilities;
+}
+
 std::string policyText(const PolicyDirectives& directives) {
   std::string text;
   for (const auto& [name, sources] : directives) {

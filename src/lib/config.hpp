@@ -61,9 +61,11 @@ class Capability {
   bool allows(std::string_view label, std::string_view pageUrl, std::string_view op) const;
 };
 
-// Both throw ConfigError naming the offending member.
+// These throw ConfigError naming the offending member.
 AppConfig parseAppConfig(std::string_view text);
 Capability parseCapability(std::string_view text);
+// The capability files in force, as the build embeds them: a JSON array.
+std::vector<Capability> parseCapabilityList(std::string_view text);
 
 // Renders directives as a policy header value: "name src src; name src".
 std::string policyText(const PolicyDirectives& directives);

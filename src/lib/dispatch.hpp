@@ -6,7 +6,9 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace velmorane {
 
@@ -20,29 +22,33 @@ struct CallContext {
 };
 
 // Settles one call exactly once. Handlers may keep it and answer later (for
-// example after a save on the worker), but always on the main thread.
+// example after a save on the worker), but always on the main thread. When
+// the last copy goes unanswered the call still settles, as an error ("no
+// answer"), so no page waits forever.
 class Reply {
  public:
   using Sink = std::function<void(bool ok, const Json& valueOrMessage)>;
   explicit Reply(Sink sink) : state_(std::make_shared<State>(std::move(sink))) {}
 
-  void value(const Json& v) const { settle(true, v); }
-  void error(const std::string& message) const { settle(false, Json(message)); }
+  void value(const Json& v) const { state_->settle(true, v); }
+  void error(const std::string& message) const { state_->settle(false, Json(message)); }
   bool settled() const { return state_->done; }
 
  private:
   struct State {
     explicit State(Sink s) : sink(std::move(s)) {}
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    void settle(bool ok, const Json& payload);
     Sink sink;
     bool done = false;
   };
-  void settle(bool ok, const Json& payload) const {
-    if (state_->done) return;
-    state_->done = true;
-    state_->sink(ok, payload);
-  }
   std::shared_ptr<State> state_;
 };
+
+// The answer to a call that was dropped unanswered.
+inline constexpr const char* kNoAnswer = "no answer";
 
 // Thrown by handlers for bad arguments; turned into an error reply.
 struct ArgumentError : std::runtime_error {
@@ -55,28 +61,39 @@ using OpHandler = std::function<void(const CallContext&, const Json& args, const
 // calls). Workers use it to hand results back.
 using PostToMain = std::function<void(std::function<void()>)>;
 
+// Shell and facility operations are "area.operation"; the program's own
+// commands are bare names.
+bool isCommandName(std::string_view op);
+
+// An operation name or other page text for an error message: quoted, short.
+std::string shownInError(std::string_view text);
+
 // The table of operations. Names are "area.operation" for shell and facility
 // operations and bare names for the program's own commands.
 class Dispatcher {
  public:
-  void add(const std::string& op, OpHandler handler) { table_[op] = std::move(handler); }
+  // Throws std::logic_error for a name already in the table: two areas
+  // claiming one operation is a wiring fault, not a choice.
+  void add(const std::string& op, OpHandler handler);
   bool has(const std::string& op) const { return table_.count(op) != 0; }
-  const OpHandler* find(const std::string& op) const {
-    auto it = table_.find(op);
-    return it == table_.end() ? nullptr : &it->second;
-  }
+
+  // Runs the operation and answers through `reply`, now or later. Never
+  // throws: an unknown name, bad arguments and any failure of the handler
+  // become error answers. The bridge and the tests call operations this way.
+  void call(const std::string& op, const CallContext& caller, const Json& args,
+            const Reply& reply) const noexcept;
 
  private:
-  std::map<std::string, OpHandler> table_;
+  std::map<std::string, OpHandler, std::less<>> table_;
 };
 
-// What the program's own commands ask of the platform.
+// What the program's own commands ask of the host.
 class CommandHost {
  public:
   virtual ~CommandHost() = default;
   // Hides the window labelled "main" if it exists; outcome ignored.
   virtual void hideMainWindow() = 0;
-  // Ends the event loop with status 0 (or the process, if the loop is gone).
+  // Ends the event loop with status 0.
   virtual void quit() = 0;
   // Hands an address to the desktop's default handler without waiting; an
   // argument vector, never a shell. Failures are ignored.

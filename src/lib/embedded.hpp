@@ -1,5 +1,5 @@
 // What the build puts inside the executable. The embed tool generates the
-// definitions from ui/dist, config/ and icons/; the configuration texts are
+// definitions from the built pages, config/ and icons/; the configuration texts are
 // the checked ones.
 #pragma once
 

@@ -57,6 +57,11 @@ bool isValidEventName(const std::string& event) {
   });
 }
 
+void broadcastEvent(const EventHub& hub, EventSink& sink, const std::string& event,
+                    const Json& payload) {
+  for (const auto& label : hub.listenersOf(event)) sink.deliver(label, event, payload);
+}
+
 void addEventOps(Dispatcher& dispatcher, EventHub& hub, EventSink& sink) {
   dispatcher.add("event.listen",
                  [&hub](const CallContext& caller, const Json& args, const Reply& reply) {
@@ -71,9 +76,7 @@ void addEventOps(Dispatcher& dispatcher, EventHub& hub, EventSink& sink) {
   dispatcher.add("event.emit",
                  [&hub, &sink](const CallContext&, const Json& args, const Reply& reply) {
                    std::string event = requireEventName(args, "event.emit");
-                   Json payload = payloadOf(args);
-                   for (const auto& label : hub.listenersOf(event))
-                     sink.deliver(label, event, payload);
+                   broadcastEvent(hub, sink, event, payloadOf(args));
                    reply.value(nullptr);
                  });
   dispatcher.add("event.emit_to",

@@ -33,8 +33,17 @@ class EventHub {
   std::map<std::string, std::set<std::string>, std::less<>> events_;
 };
 
+// Sent by the host to every listening window, with a null payload, when the
+// wall clock may have moved under the pages: resume from sleep, a clock step,
+// a time-zone change. Pages read the time again.
+inline constexpr const char* kClockChangedEvent = "clock-changed";
+
 // Event names: letters, digits and -/:_ only.
 bool isValidEventName(const std::string& event);
+
+// Hands the event to every window listening for it, first listener first.
+void broadcastEvent(const EventHub& hub, EventSink& sink, const std::string& event,
+                    const Json& payload);
 
 void addEventOps(Dispatcher& dispatcher, EventHub& hub, EventSink& sink);
 

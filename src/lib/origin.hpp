@@ -8,11 +8,17 @@
 namespace velmorane {
 
 inline constexpr std::string_view kAppScheme = "velmorane";
+inline constexpr std::string_view kAppHost = "localhost";
 inline constexpr std::string_view kAppOrigin = "velmorane://localhost";
 
-// True when the address belongs to the app's origin. WebKit hands us
-// normalised addresses, so an exact prefix match is enough; anything that only
-// looks similar (another host, a port, user info) is another origin.
+// What follows the app's origin in `url` (path, query and fragment, possibly
+// empty), or nullopt when the address belongs to another origin. The address
+// is parsed as a URL, whichever engine reported it: scheme and host compare
+// without regard to case; user info, a port, or anything else in the
+// authority makes it another origin.
+std::optional<std::string_view> appOriginRest(std::string_view url);
+
+// True when the address belongs to the app's origin.
 bool isAppOrigin(std::string_view url);
 
 // Turns a window address from a page or the configuration ("index.html?window=

@@ -53,10 +53,10 @@ Json monitorJson(const std::optional<MonitorInfo>& m) {
            {{"position", pointJson(m->workAreaPosition)}, {"size", sizeJson(m->workAreaSize)}}}};
 }
 
-using WindowAction = std::function<Json(ShellWindow&, const Json& args, const std::string& op)>;
+using WindowAction = std::function<Json(NativeWindow&, const Json& args, const std::string& op)>;
 // Answers through the reply, possibly later.
 using DeferredWindowAction =
-    std::function<void(ShellWindow&, const Json& args, const std::string& op, const Reply&)>;
+    std::function<void(NativeWindow&, const Json& args, const std::string& op, const Reply&)>;
 
 // Window operations act on the window named by `label`, or the caller's own.
 void addDeferredWindowOp(Dispatcher& dispatcher, Shell& shell, const std::string& name,
@@ -69,7 +69,7 @@ void addDeferredWindowOp(Dispatcher& dispatcher, Shell& shell, const std::string
       if (!it->is_string()) badArgument("label", op, "a string");
       label = it->get<std::string>();
     }
-    ShellWindow* window = shell.findWindow(label);
+    NativeWindow* window = shell.findWindow(label);
     if (!window) {
       reply.error("window not found: " + label);
       return;
@@ -82,7 +82,7 @@ void addWindowOp(Dispatcher& dispatcher, Shell& shell, const std::string& name,
                  WindowAction action) {
   addDeferredWindowOp(
       dispatcher, shell, name,
-      [action = std::move(action)](ShellWindow& w, const Json& args, const std::string& op,
+      [action = std::move(action)](NativeWindow& w, const Json& args, const std::string& op,
                                    const Reply& reply) { reply.value(action(w, args, op)); });
 }
 
@@ -94,22 +94,23 @@ int requirePixels(const Json& args, const std::string& name, const std::string& 
 }
 
 void addWindowOps(Dispatcher& dispatcher, Shell& shell) {
-  auto simple = [&](const std::string& name, void (ShellWindow::*method)()) {
-    addWindowOp(dispatcher, shell, name, [method](ShellWindow& w, const Json&, const std::string&) {
-      (w.*method)();
-      return Json(nullptr);
-    });
+  auto simple = [&](const std::string& name, void (NativeWindow::*method)()) {
+    addWindowOp(dispatcher, shell, name,
+                [method](NativeWindow& w, const Json&, const std::string&) {
+                  (w.*method)();
+                  return Json(nullptr);
+                });
   };
-  simple("show", &ShellWindow::show);
-  simple("hide", &ShellWindow::hide);
-  simple("close", &ShellWindow::close);
-  simple("minimize", &ShellWindow::minimize);
-  simple("unminimize", &ShellWindow::unminimize);
-  simple("set_focus", &ShellWindow::setFocus);
-  simple("start_dragging", &ShellWindow::startDragging);
+  simple("show", &NativeWindow::show);
+  simple("hide", &NativeWindow::hide);
+  simple("close", &NativeWindow::close);
+  simple("minimize", &NativeWindow::minimize);
+  simple("unminimize", &NativeWindow::unminimize);
+  simple("set_focus", &NativeWindow::setFocus);
+  simple("start_dragging", &NativeWindow::startDragging);
 
   addWindowOp(dispatcher, shell, "set_always_on_top",
-              [](ShellWindow& w, const Json& args, const std::string& op) {
+              [](NativeWindow& w, const Json& args, const std::string& op) {
                 auto onTop = optionalBool(args, "alwaysOnTop", op);
                 if (!onTop) badArgument("alwaysOnTop", op, "a boolean");
                 w.setAlwaysOnTop(*onTop);
@@ -119,13 +120,13 @@ void addWindowOps(Dispatcher& dispatcher, Shell& shell) {
   // read of the geometry sees the change.
   addDeferredWindowOp(
       dispatcher, shell, "set_position",
-      [](ShellWindow& w, const Json& args, const std::string& op, const Reply& reply) {
+      [](NativeWindow& w, const Json& args, const std::string& op, const Reply& reply) {
         w.requestPosition({requirePixels(args, "x", op), requirePixels(args, "y", op)},
                           [reply] { reply.value(nullptr); });
       });
   addDeferredWindowOp(
       dispatcher, shell, "set_size",
-      [](ShellWindow& w, const Json& args, const std::string& op, const Reply& reply) {
+      [](NativeWindow& w, const Json& args, const std::string& op, const Reply& reply) {
         auto length = [&](const char* name) {
           return static_cast<int>(std::lround(requireNumber(args, name, op, 1, kMaxWindowLength)));
         };
@@ -133,22 +134,23 @@ void addWindowOps(Dispatcher& dispatcher, Shell& shell) {
       });
   addWindowOp(
       dispatcher, shell, "scale_factor",
-      [](ShellWindow& w, const Json&, const std::string&) { return Json(w.scaleFactor()); });
+      [](NativeWindow& w, const Json&, const std::string&) { return Json(w.scaleFactor()); });
+  addWindowOp(dispatcher, shell, "outer_position",
+              [](NativeWindow& w, const Json&, const std::string&) {
+                return pointJson(w.outerPosition());
+              });
   addWindowOp(
-      dispatcher, shell, "outer_position",
-      [](ShellWindow& w, const Json&, const std::string&) { return pointJson(w.outerPosition()); });
-  addWindowOp(dispatcher, shell, "inner_size", [](ShellWindow& w, const Json&, const std::string&) {
-    return sizeJson(w.innerSize());
-  });
-  addWindowOp(dispatcher, shell, "outer_size", [](ShellWindow& w, const Json&, const std::string&) {
-    return sizeJson(w.outerSize());
-  });
+      dispatcher, shell, "inner_size",
+      [](NativeWindow& w, const Json&, const std::string&) { return sizeJson(w.innerSize()); });
+  addWindowOp(
+      dispatcher, shell, "outer_size",
+      [](NativeWindow& w, const Json&, const std::string&) { return sizeJson(w.outerSize()); });
   addWindowOp(dispatcher, shell, "current_monitor",
-              [](ShellWindow& w, const Json&, const std::string&) {
+              [](NativeWindow& w, const Json&, const std::string&) {
                 return monitorJson(w.currentMonitor());
               });
   addWindowOp(dispatcher, shell, "is_visible",
-              [](ShellWindow& w, const Json&, const std::string&) { return Json(w.isVisible()); });
+              [](NativeWindow& w, const Json&, const std::string&) { return Json(w.isVisible()); });
 
   dispatcher.add("window.get_all_windows",
                  [&shell](const CallContext&, const Json&, const Reply& reply) {
@@ -193,10 +195,6 @@ void addWebviewOps(Dispatcher& dispatcher, Shell& shell) {
   dispatcher.add("webview.create_webview_window",
                  [&shell](const CallContext&, const Json& args, const Reply& reply) {
                    WindowOptions options = parseWindowOptions(args);
-                   if (shell.findWindow(options.label)) {
-                     reply.error("a window labelled \"" + options.label + "\" already exists");
-                     return;
-                   }
                    if (auto failure = shell.createWindow(options)) {
                      reply.error(*failure);
                      return;

@@ -1,9 +1,9 @@
 // The shell's operations for pages: windows, web views and the application.
 #pragma once
 
+#include "lib/backend.hpp"
 #include "lib/config.hpp"
 #include "lib/dispatch.hpp"
-#include "lib/shell.hpp"
 
 namespace velmorane {
 

@@ -1,6 +1,5 @@
 #include "lib/store.hpp"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -137,9 +136,10 @@ void JsonStore::saveNow() {
     // A hand-edited file with a typo must not vanish under the first save.
     fs::path aside = file_;
     aside += ".corrupt";
-    if (std::rename(file_.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
-      throw std::system_error(errno, std::generic_category(),
-                              "cannot keep the unreadable " + file_.string() + " aside");
+    std::error_code ec;
+    fs::rename(file_, aside, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+      throw std::system_error(ec, "cannot keep the unreadable " + file_.string() + " aside");
     }
   }
   writeFileAtomically(file_, bytes);

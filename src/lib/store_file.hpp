@@ -1,4 +1,5 @@
-// Whole-file replacement that never leaves a torn file behind.
+// Whole-file replacement that never leaves a torn file behind. One
+// implementation per OS, beside the other file facilities (platform_files.hpp).
 #pragma once
 
 #include <filesystem>

@@ -1,11 +1,10 @@
 // Calls from pages to the host: the permission check, window operations,
 // events between windows and the origin guard, on the real binary.
-import { recordEvents } from './harness.mjs';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  assert, assertEqual, invoke, launch, motifHints, quit, switchToLabel, test, waitFor, x11Window,
+  assert, assertEqual, invoke, launch, motifHints, quit, recordEvents, switchToLabel, test, waitFor, x11Window,
 } from './harness.mjs';
 
 const capability = JSON.parse(readFileSync(new URL('../../config/capabilities/default.json', import.meta.url)));

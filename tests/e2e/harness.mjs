@@ -1,29 +1,39 @@
-// A small runner for the end-to-end tests: test files register cases with
-// `test`, each case opens the real program through WebKitWebDriver with
-// `launch`, and the run ends with one "N passed, N failed" line.
+// What every end-to-end test file uses: `test` (node:test with a timeout per
+// test), `launch`, the one way to start the program, the data folder, and
+// helpers for sessions, windows and assertions.
+import { AsyncLocalStorage } from 'node:async_hooks';
 import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { test as nodeTest } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { remote } from 'webdriverio';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const cases = [];
+const currentTest = new AsyncLocalStorage();
 
-/** Registers one case; `fn` gets nothing and throws to fail. */
-export function test(name, fn) {
-  cases.push({ name, fn });
+/** Longest a test may run; VELMORANE_E2E_TIMEOUT_MS overrides it. */
+export const TEST_TIMEOUT_MS = Number(process.env.VELMORANE_E2E_TIMEOUT_MS) || 120000;
+
+/**
+ * Declares one test; `fn` gets node's test context and throws to fail.
+ * Sessions started inside it end when it ends, passed, failed or timed out.
+ */
+export function test(name, fn, { timeout = TEST_TIMEOUT_MS } = {}) {
+  return nodeTest(name, { timeout }, (t) => currentTest.run(t, () => fn(t)));
 }
 
 /**
- * Starts the program under a WebDriver session. With `fakeTime` ("YYYY-MM-DD
- * hh:mm:ss") the program runs under faketime from that local time on; with
- * `statusFile` its exit status is written there when it ends. `args` go to
- * the program; `unsetEnv` names variables it starts without.
+ * Starts the program under a WebDriver session; every helper that starts it
+ * comes here. With `fakeTime` ("YYYY-MM-DD hh:mm:ss") the program runs under
+ * faketime from that local time on; with `statusFile` its exit status is
+ * written there when it ends; `wrapper` is a command that runs the program
+ * given as its last words (`env NAME=VALUE`); `args` go to the program. Inside
+ * a test the session also ends with it.
  */
-export async function launch({ fakeTime, statusFile, args = [], unsetEnv = [] } = {}) {
-  let command = [process.env.VELMORANE_BIN, '--automation', ...args];
-  if (unsetEnv.length > 0) command = ['/usr/bin/env', ...unsetEnv.flatMap((name) => ['-u', name]), ...command];
+export async function launch({ fakeTime, statusFile, wrapper = [], args = [] } = {}) {
+  let command = [...wrapper, process.env.VELMORANE_BIN, '--automation', ...args];
   if (fakeTime) command = [path.join(here, 'with-faketime'), fakeTime, ...command];
   if (statusFile) command = [path.join(here, 'record-exit'), statusFile, ...command];
   const options = { binary: command[0], args: command.slice(1) };
@@ -37,14 +47,10 @@ export async function launch({ fakeTime, statusFile, args = [], unsetEnv = [] } 
       'webkitgtk:browserOptions': options,
     },
   });
-  try {
-    await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
-      'the page did not render', 20000);
-  } catch (error) {
-    // The session would otherwise block every later start.
-    await quit(browser);
-    throw error;
-  }
+  currentTest.getStore()?.after(() => quit(browser));
+  await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
+    // A first start on a busy machine can take well over the usual wait.
+    'the page did not render', 30000);
   return browser;
 }
 
@@ -152,11 +158,6 @@ export function assertEqual(actual, expected, message) {
   if (a !== e) throw new Error(`${message}: expected ${e}, got ${a}`);
 }
 
-/** The registered cases, for the runner. */
-export function registeredCases() {
-  return cases;
-}
-
 /** The settings record a fresh data folder reads as, written out here on purpose. */
 export const DEFAULT_SETTINGS_RECORD = Object.freeze({
   runOnStartup: false,
@@ -185,4 +186,141 @@ export async function recordEvents(browser, labels, event) {
     });
     assertEqual((await invoke(browser, 'event.listen', { event })).ok, true, `listen in ${label}`);
   }
+}
+
+// --- The data folder. Every test file of a run shares the XDG folders, so a
+// test starts from the files it asks for and leaves none behind.
+
+/** The program's data folder under the run's temporary XDG_DATA_HOME. */
+export function dataFolder() {
+  return path.join(process.env.XDG_DATA_HOME, 'com.velmorane.widget');
+}
+
+export function dataFile(name) {
+  return path.join(dataFolder(), name);
+}
+
+export function autostartEntryPath() {
+  return path.join(process.env.XDG_CONFIG_HOME, 'autostart', 'velmorane.desktop');
+}
+
+/** Removes the data folder and the launch-at-login entry. */
+export function resetData() {
+  rmSync(dataFolder(), { recursive: true, force: true });
+  rmSync(autostartEntryPath(), { force: true });
+}
+
+/** Writes a store file holding `value` under `key`, as the program would. */
+export function writeStoreFile(name, key, value) {
+  mkdirSync(dataFolder(), { recursive: true });
+  writeFileSync(dataFile(name), JSON.stringify({ [key]: value }, null, 2));
+}
+
+export function readJsonFile(name) {
+  return JSON.parse(readFileSync(dataFile(name), 'utf8'));
+}
+
+/** The parsed store file, or null while it is missing or half written. */
+export function readStore(name) {
+  try {
+    return readJsonFile(name);
+  } catch {
+    return null;
+  }
+}
+
+// --- Windows as the X display sees them. The test display has no window
+// manager: a window's outer position is its X11 position.
+
+export const WINDOW_TITLES = { main: 'Velmorane', settings: 'Velmorane Settings', tasks: 'Velmorane Tasks' };
+
+export function xdotool(...args) {
+  return execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
+}
+
+/**
+ * The top-level window that has the keyboard focus, as an X11 id in decimal.
+ * Under a window manager GTK gives the focus to a small child of the
+ * top-level; xdotool climbs from there to the top-level.
+ */
+export function focusedWindowId() {
+  return xdotool('getwindowfocus');
+}
+
+/** Ids of the X11 windows titled exactly `title` that are mapped, popups left out. */
+export function mappedWindowIds(title) {
+  let ids;
+  try {
+    ids = xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+  return ids.filter((id) => {
+    try {
+      return !/Override Redirect State: yes/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' }));
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
+
+/** Whether an X11 window with exactly this title is mapped. */
+export function x11Mapped(title) {
+  return shownWindowTitled(title) !== null;
+}
+
+function shownWindowTitled(title) {
+  try {
+    return x11Window(title);
+  } catch {
+    // xdotool finds no window of that title at all
+    return null;
+  }
+}
+
+/** The mapped X11 window of a label, or null when it is hidden or gone. */
+export function shownWindow(label) {
+  return shownWindowTitled(WINDOW_TITLES[label]);
+}
+
+// --- The widget's own buttons and the windows they open.
+
+/** Clicks an element of the current page by selector, from script. */
+export async function clickInPage(browser, selector) {
+  const clicked = await browser.execute((sel) => {
+    const element = document.querySelector(sel);
+    if (!element) return false;
+    element.click();
+    return true;
+  }, selector);
+  assert(clicked, `nothing matches ${selector}`);
+}
+
+const OPENERS = {
+  settings: '.widget__actions .widget__icon-btn:has(.fa-gear)',
+  tasks: '.widget__actions .widget__icon-btn:has(.fa-bell)',
+};
+
+/**
+ * Presses the widget's gear ("settings") or bell ("tasks") and leaves the
+ * session in that window once its view has loaded and it is on screen. A
+ * script click: a WebDriver click would leave the widget believing the
+ * pointer is still over it, which makes its background opaque.
+ */
+export async function openFromWidget(browser, label) {
+  await switchToLabel(browser, 'main');
+  await clickInPage(browser, OPENERS[label]);
+  await switchToLabel(browser, label);
+  await waitFor(browser, () => browser.execute((loading) => {
+    const view = document.querySelector('#root > *');
+    return document.readyState === 'complete' && view !== null && !view.classList.contains(loading);
+  }, `${label}--loading`), `the ${label} window did not finish loading`);
+  await waitFor(null, () => shownWindow(label), `the ${label} window is not on screen`);
+}
+
+/** The labels of the open windows as the host lists them, sorted. */
+export async function openLabels(browser) {
+  const answer = await invoke(browser, 'window.get_all_windows');
+  assert(answer.ok, `get_all_windows: ${answer.message}`);
+  return [...answer.value].sort();
 }

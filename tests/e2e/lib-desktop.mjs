@@ -1,6 +1,6 @@
 // Helpers for the end-to-end tests of the native commands, the store files and
-// the tray icon: the data folder, exit status, windows as X11 sees them, a
-// recording default handler for addresses and the fake StatusNotifierWatcher.
+// the tray icon: exit status, scratch folders, a recording default handler for
+// addresses and the fake StatusNotifierWatcher.
 import { execFileSync, spawn } from 'node:child_process';
 import {
   chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync,
@@ -10,31 +10,14 @@ import path from 'node:path';
 import { createInterface } from 'node:readline';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import {
-  assert, invoke, launch, quit, switchToLabel, waitFor, x11Window,
+import { assert, launch, quit, waitFor } from './harness.mjs';
+
+export {
+  WINDOW_TITLES, clickInPage, dataFile, dataFolder, focusedWindowId, openFromWidget, openLabels, readJsonFile,
+  resetData, shownWindow,
 } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-
-export const WINDOW_TITLES = { main: 'Velmorane', settings: 'Velmorane Settings', tasks: 'Velmorane Tasks' };
-
-/** The program's data folder under the run's temporary XDG_DATA_HOME. */
-export function dataFolder() {
-  return path.join(process.env.XDG_DATA_HOME, 'com.velmorane.widget');
-}
-
-export function dataFile(name) {
-  return path.join(dataFolder(), name);
-}
-
-/** Empties the data folder, so a case starts (and leaves) with no stored state. */
-export function resetData() {
-  rmSync(dataFolder(), { recursive: true, force: true });
-}
-
-export function readJsonFile(name) {
-  return JSON.parse(readFileSync(dataFile(name), 'utf8'));
-}
 
 /** A fresh temporary folder; `remove()` deletes it. */
 export function scratch(prefix) {
@@ -77,56 +60,6 @@ export function invokeDetached(browser, op, args = {}) {
   return browser.execute((operation, operationArgs) => {
     setTimeout(() => window.__VELMORANE__.invoke(operation, operationArgs).catch(() => undefined), 200);
   }, op, args);
-}
-
-/** Clicks a button of the current page by selector, as a user's click would. */
-export async function clickInPage(browser, selector) {
-  const clicked = await browser.execute((sel) => {
-    const element = document.querySelector(sel);
-    if (!element) return false;
-    element.click();
-    return true;
-  }, selector);
-  assert(clicked, `nothing matches ${selector}`);
-}
-
-const OPENERS = {
-  settings: '.widget__icon-btn[aria-label="Open settings"]',
-  tasks: '.widget__icon-btn .fa-bell',
-};
-
-/**
- * Opens the settings or tasks window from the widget's own button and leaves
- * the session in it once its view has rendered.
- */
-export async function openFromWidget(browser, label) {
-  await switchToLabel(browser, 'main');
-  await clickInPage(browser, OPENERS[label]);
-  await switchToLabel(browser, label);
-  await waitFor(browser, () => browser.execute(() => document.readyState === 'complete' && !!document.querySelector('#root > *')),
-    `the ${label} window did not render`);
-  await waitFor(null, () => shownWindow(label), `the ${label} window is not on screen`);
-}
-
-/** The mapped X11 window of a label, or null when it is hidden or gone. */
-export function shownWindow(label) {
-  try {
-    return x11Window(WINDOW_TITLES[label]);
-  } catch {
-    // xdotool finds no window of that title at all
-    return null;
-  }
-}
-
-/** The X11 window that holds the keyboard focus. */
-export function focusedWindowId() {
-  return execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8' }).trim();
-}
-
-export async function openLabels(browser) {
-  const answer = await invoke(browser, 'window.get_all_windows');
-  assert(answer.ok, `get_all_windows: ${answer.message}`);
-  return [...answer.value].sort();
 }
 
 /**

@@ -1,32 +1,20 @@
-// Helpers for the widget window on the real binary: the store files written
-// before a start, the X11 window as the display sees it, and a real pointer
-// driven with xdotool.
+// Helpers for the widget window on the real binary: its X11 window as the
+// display sees it and a real pointer driven with xdotool.
 //
 // The test display has no window manager, so a window's outer position is
 // its X11 position (no frame), a move is an XMoveWindow and the work area is
 // the whole screen (top edge 0).
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { assertEqual, launch, quit, waitFor, x11Window } from './harness.mjs';
+import {
+  WINDOW_TITLES, assertEqual, launch, quit, resetData, waitFor, writeStoreFile, x11Window, xdotool,
+} from './harness.mjs';
 
-export const WIDGET_TITLE = 'Velmorane';
+export { focusedWindowId, mappedWindowIds, xdotool } from './harness.mjs';
 
-function dataFile(name) {
-  return path.join(process.env.XDG_DATA_HOME, 'com.velmorane.widget', name);
-}
-
-// Every test file of a run shares the XDG folders: each session starts from
-// the files it asks for and leaves none behind.
-function clearStoreFiles() {
-  for (const name of ['settings.json', 'tasks.json']) rmSync(dataFile(name), { force: true });
-}
-
-function writeStoreFile(name, key, value) {
-  mkdirSync(path.dirname(dataFile(name)), { recursive: true });
-  writeFileSync(dataFile(name), JSON.stringify({ [key]: value }, null, 2));
-}
+export const WIDGET_TITLE = WINDOW_TITLES.main;
 
 /**
  * Runs `body(browser)` against a fresh program started with `settings` (a
@@ -34,7 +22,7 @@ function writeStoreFile(name, key, value) {
  * session and removes the files whatever happens.
  */
 export async function withWidget({ settings, tasks, fakeTime, statusFile } = {}, body) {
-  clearStoreFiles();
+  resetData();
   if (settings) writeStoreFile('settings.json', 'settings', settings);
   if (tasks) writeStoreFile('tasks.json', 'tasks', tasks);
   const browser = await launch({ fakeTime, statusFile });
@@ -45,7 +33,7 @@ export async function withWidget({ settings, tasks, fakeTime, statusFile } = {},
     xdotool('mouseup', 1);
     parkPointer();
     await quit(browser);
-    clearStoreFiles();
+    resetData();
   }
 }
 
@@ -106,36 +94,6 @@ export async function assertGeometryHolds(expected, ms, message) {
     assertEqual(geometryOf(widgetWindow()), expected, message);
     await sleep(100);
   }
-}
-
-export function xdotool(...args) {
-  return execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
-}
-
-/** Ids of the X11 windows titled exactly `title` that are mapped, popups left out. */
-export function mappedWindowIds(title) {
-  let ids;
-  try {
-    ids = xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
-  } catch {
-    return []; // xdotool exits 1 when nothing matches
-  }
-  return ids.filter((id) => {
-    try {
-      return !/Override Redirect State: yes/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' }));
-    } catch {
-      return false; // gone meanwhile
-    }
-  });
-}
-
-/**
- * The top-level window that has the keyboard focus, as an X11 id in decimal.
- * Under a window manager GTK gives the focus to a small child of the
- * top-level; xdotool climbs from there to the top-level.
- */
-export function focusedWindowId() {
-  return xdotool('getwindowfocus');
 }
 
 /** Screen position of the centre of the first element matching `selector` in the widget. */

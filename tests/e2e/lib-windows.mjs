@@ -1,27 +1,13 @@
 // Helpers for the settings and tasks windows on the real binary: the store
-// files, sessions that start and end on a clean data folder, the widget's
-// buttons and what the widget shows.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import path from 'node:path';
-import { assert, launch, quit, switchToLabel, waitFor } from './harness.mjs';
+// files, sessions that start and end on a clean data folder, and what the
+// widget shows.
+import {
+  assert, launch, quit, readStore, resetData, switchToLabel, waitFor, writeStoreFile,
+} from './harness.mjs';
 
-export function dataFile(name) {
-  return path.join(process.env.XDG_DATA_HOME, 'com.velmorane.widget', name);
-}
-
-export function autostartEntryPath() {
-  return path.join(process.env.XDG_CONFIG_HOME, 'autostart', 'velmorane.desktop');
-}
-
-/** The parsed store file, or null while it is missing or half written. */
-export function readStore(name) {
-  try {
-    return JSON.parse(readFileSync(dataFile(name), 'utf8'));
-  } catch {
-    return null;
-  }
-}
+export {
+  autostartEntryPath, dataFile, openFromWidget, openLabels, readStore, x11Mapped,
+} from './harness.mjs';
 
 export function storedSettings() {
   const file = readStore('settings.json');
@@ -42,60 +28,25 @@ export async function waitForStored(browser, name, key, check, message) {
   }, `${name}: ${message}`);
 }
 
-// Every test file of a run shares the XDG folders, so each session starts and
-// ends without the files the program writes.
-function clearProgramFiles() {
-  for (const file of [dataFile('settings.json'), dataFile('tasks.json'), autostartEntryPath()]) {
-    rmSync(file, { force: true });
-  }
-}
-
 /**
  * Runs `body(browser)` against a fresh program. `tasks` (a list of records) is
- * stored in tasks.json before the start.
+ * stored in tasks.json before the start; `fakeTime` and `wrapper` go to launch.
  */
-export async function withProgram({ fakeTime, tasks } = {}, body) {
-  clearProgramFiles();
-  if (tasks) {
-    mkdirSync(path.dirname(dataFile('tasks.json')), { recursive: true });
-    writeFileSync(dataFile('tasks.json'), JSON.stringify({ tasks }, null, 2));
-  }
-  const browser = await launch({ fakeTime });
+export async function withProgram({ fakeTime, tasks, wrapper } = {}, body) {
+  resetData();
+  if (tasks) writeStoreFile('tasks.json', 'tasks', tasks);
+  const browser = await launch({ fakeTime, wrapper });
   try {
     await body(browser);
   } finally {
     await quit(browser);
-    clearProgramFiles();
+    resetData();
   }
 }
 
 /** XPath of the elements of `tag` with `className` whose text contains `text`. */
 export function withText(tag, className, text) {
   return `//${tag}[contains(concat(" ", normalize-space(@class), " "), " ${className} ")][contains(., "${text}")]`;
-}
-
-/**
- * Presses one of the widget's action buttons ("tasks" is the bell, "settings"
- * the gear) and waits for that window's view to finish loading.
- */
-export async function openFromWidget(browser, label) {
-  await switchToLabel(browser, 'main');
-  const button = label === 'tasks'
-    ? '.widget__actions .widget__icon-btn:has(.fa-bell)'
-    : '.widget__actions .widget__icon-btn:has(.fa-gear)';
-  // A script click: a WebDriver click would leave the widget believing the
-  // pointer is still over it, which makes its background opaque.
-  const found = await browser.execute((selector) => {
-    const element = document.querySelector(selector);
-    if (element) element.click();
-    return element !== null;
-  }, button);
-  assert(found, `no ${label} button on the widget`);
-  await switchToLabel(browser, label);
-  await waitFor(browser, () => browser.execute((loading) => {
-    const view = document.querySelector('#root > *');
-    return view !== null && !view.classList.contains(loading);
-  }, `${label}--loading`), `the ${label} window did not finish loading`);
 }
 
 /** What the widget shows, read in its window; the session returns to `back`. */
@@ -164,28 +115,4 @@ export async function setInputValue(browser, xpath, value) {
     return true;
   }, xpath, String(value));
   assert(found, `nothing at ${xpath}`);
-}
-
-/** The labels of the open windows, as the host lists them. */
-export async function openLabels(browser) {
-  return browser.executeAsync((done) => {
-    window.__VELMORANE__.invoke('window.get_all_windows', {}).then(done, (e) => done(`failed: ${e}`));
-  });
-}
-
-/** Whether an X11 window with exactly this title is mapped. */
-export function x11Mapped(title) {
-  let ids;
-  try {
-    ids = execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' }).trim().split('\n');
-  } catch {
-    return false; // xdotool exits 1 when nothing matches
-  }
-  return ids.filter(Boolean).some((id) => {
-    try {
-      return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' }));
-    } catch {
-      return false;
-    }
-  });
 }

@@ -2,11 +2,10 @@
 // settings.json at once and the widget follows it, launch at login writes the
 // XDG autostart entry, the About links reach the desktop's default handler and
 // Close closes only this window.
-import { DEFAULT_SETTINGS_RECORD as DEFAULTS } from './harness.mjs';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import {
-  assert, assertEqual, switchToLabel, test, waitFor, x11Window,
+  DEFAULT_SETTINGS_RECORD as DEFAULTS, assert, assertEqual, switchToLabel, test, waitFor, x11Window,
 } from './harness.mjs';
 import { installDefaultHandler } from './lib-desktop.mjs';
 import {

@@ -2,14 +2,14 @@
 // writes it and the widget reads it back, a damaged file, one store shared by
 // every window, refused names, the settings broadcast, and tasks.json as the
 // tasks window writes it.
-import { DEFAULT_SETTINGS_RECORD as DEFAULTS, recordEvents } from './harness.mjs';
 import {
   existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFileSync,
 } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  assert, assertEqual, invoke, launch, quit, switchToLabel, test, waitFor,
+  DEFAULT_SETTINGS_RECORD as DEFAULTS, assert, assertEqual, invoke, launch, quit, recordEvents, switchToLabel, test,
+  waitFor,
 } from './harness.mjs';
 import {
   clickInPage, dataFile, dataFolder, openFromWidget, readJsonFile, resetData, scratch, shownWindow,

@@ -6,6 +6,8 @@
 #include <deque>
 #include <vector>
 
+#include "case_name.hpp"
+
 namespace velmorane {
 namespace {
 
@@ -67,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"/docs", "/docs/index.html"}, LookupCase{"/docs/", "/index.html"},
                       LookupCase{"//assets/index-abc.js", "/assets/index-abc.js"},
                       LookupCase{"/assets/index-abc.css?v=2", "/assets/index-abc.css"},
-                      LookupCase{"/assets/missing.js", "/index.html"}));
+                      LookupCase{"/assets/missing.js", "/index.html"}),
+    test::namedBy([](const LookupCase& c) { return c.request; }));
 
 TEST_F(AssetFixture, NoDocumentMeansNotFound) {
   std::vector<EmbeddedAsset> withoutDocument(table_.begin() + 1, table_.end());
@@ -98,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"/favicon.svg", "image/svg+xml"},
                       TypeCase{"/assets/fa-solid-900-x.woff2", "application/font-woff"},
                       TypeCase{"/assets/fa-solid-900-x.ttf", "application/font-sfnt"},
-                      TypeCase{"/assets/mislabelled.woff2", "application/font-sfnt"}));
+                      TypeCase{"/assets/mislabelled.woff2", "application/font-sfnt"}),
+    test::namedBy([](const TypeCase& c) { return c.request; }));
 
 TEST(FontBytes, OpenTypeAndUnknown) {
   auto bytes = [](const std::string& s) {

@@ -6,26 +6,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "case_name.hpp"
+#include "op_call.hpp"
+
 namespace velmorane {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Answer {
-  bool ok = false;
-  Json payload;
-};
-
-Answer call(const Dispatcher& dispatcher, const std::string& op) {
-  Answer answer;
-  Reply reply([&answer](bool ok, const Json& payload) {
-    answer.ok = ok;
-    answer.payload = payload;
-  });
-  (*dispatcher.find(op))(CallContext{"settings", "velmorane://localhost/index.html"},
-                         Json::object(), reply);
-  EXPECT_TRUE(reply.settled()) << op;
-  return answer;
+test::Answer call(const Dispatcher& dispatcher, const std::string& op) {
+  auto answer = test::callOp(dispatcher, op, Json::object(), "settings");
+  EXPECT_TRUE(answer->settled) << op;
+  return *answer;
 }
 
 TEST(AutostartFolder, FollowsTheXdgRules) {
@@ -58,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"/opt/100%/velmorane", R"("/opt/100%%/velmorane")"},
                     std::pair{"/opt/a\"b/$HOME/`x`", R"("/opt/a\\"b/\\$HOME/\\`x\\`")"},
                     std::pair{"/opt/a\\b", R"("/opt/a\\\\b")"},
-                    std::pair{"/opt/line\nbreak", R"("/opt/line\nbreak")"}));
+                    std::pair{"/opt/line\nbreak", R"("/opt/line\nbreak")"}),
+    test::namedBy([](const auto& c) { return c.first; }));
 
 TEST(AutostartEntry, StartsTheExecutableByItsQuotedPathWithNoArguments) {
   EXPECT_EQ(autostartEntryText("/home/u/My Apps/velmorane"),
@@ -87,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{"X-GNOME-Autostart-enabled=true\n", true},
                     std::pair{"#Hidden=true\n", true},
                     std::pair{"[Desktop Action x]\nHidden=true\n", true},
-                    std::pair{"[Desktop Action x]\n[Desktop Entry]\nHidden=true", false}));
+                    std::pair{"[Desktop Action x]\n[Desktop Entry]\nHidden=true", false}),
+    test::namedBy([](const auto& c) { return c.first; }));
 
 class XdgAutostartTest : public testing::Test {
  protected:
@@ -138,7 +132,7 @@ TEST_F(XdgAutostartTest, FailureIsAnErrorReply) {
   XdgAutostart autostart(configHome_ / "autostart", "/usr/bin/velmorane");
   Dispatcher dispatcher;
   addAutostartOps(dispatcher, autostart);
-  const Answer answer = call(dispatcher, "autostart.enable");
+  const test::Answer answer = call(dispatcher, "autostart.enable");
   EXPECT_FALSE(answer.ok);
   EXPECT_TRUE(answer.payload.is_string());
 }

@@ -4,21 +4,26 @@
 
 #include <random>
 
+#include "case_name.hpp"
+#include "op_call.hpp"
+
 namespace velmorane {
 namespace {
 
 struct Answer {
   int count = 0;
+  Json id;
   bool ok = false;
   Json value;
 };
 
-Reply recordInto(Answer& answer) {
-  return Reply([&answer](bool ok, const Json& value) {
+Bridge::Settle recordInto(Answer& answer) {
+  return [&answer](const Json& id, bool ok, const Json& value) {
     ++answer.count;
+    answer.id = id;
     answer.ok = ok;
     answer.value = value;
-  });
+  };
 }
 
 Capability testCapability() {
@@ -26,8 +31,8 @@ Capability testCapability() {
   c.identifier = "default";
   c.local = true;
   c.windows = {"main", "settings", "tasks"};
-  c.operations = {"window.set_size", "window.show", "app.version", "event.emit",
-                  "test.throws",     "test.json",   "test.missing"};
+  c.operations = {"window.set_size", "window.show",  "app.version", "event.emit", "test.throws",
+                  "test.json",       "test.missing", "test.drops",  "test.keeps"};
   return c;
 }
 
@@ -60,6 +65,10 @@ class BridgeFixture : public ::testing::Test {
     dispatcher_.add("test.json", [](const CallContext&, const Json& args, const Reply& r) {
       r.value(args.at("n").get<double>() + 1);  // throws for a missing or non-number n
     });
+    dispatcher_.add("test.drops", [](const CallContext&, const Json&, const Reply&) {});
+    dispatcher_.add("test.keeps", [this](const CallContext&, const Json&, const Reply& r) {
+      kept_.push_back(r);
+    });
     capabilities_.push_back(testCapability());
   }
 
@@ -71,6 +80,7 @@ class BridgeFixture : public ::testing::Test {
   }
 
   Dispatcher dispatcher_;
+  std::vector<Reply> kept_;
   std::vector<Capability> capabilities_;
   Bridge bridge_{dispatcher_, capabilities_};
   std::vector<std::string> calls_;
@@ -108,57 +118,111 @@ TEST_P(Refusals, ChangeNothingAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, Refusals,
     ::testing::Values(
-        RefusalCase{"main", kPage, R"({"op":"window.minimize"})", "permission denied"},
-        RefusalCase{"intruder", kPage, R"({"op":"window.set_size","args":{}})",
+        RefusalCase{"main", kPage, R"({"id":1,"op":"window.minimize"})", "permission denied"},
+        RefusalCase{"intruder", kPage, R"({"id":1,"op":"window.set_size","args":{}})",
                     "permission denied"},
-        RefusalCase{"main", "https://example.com/", R"({"op":"window.set_size"})",
+        RefusalCase{"main", "https://example.com/", R"({"id":1,"op":"window.set_size"})",
                     "permission denied"},
-        RefusalCase{"main", "", R"({"op":"app.version"})", "permission denied"},
+        RefusalCase{"main", "", R"({"id":1,"op":"app.version"})", "permission denied"},
         // Commands are open to any window of our pages, never to other pages.
-        RefusalCase{"main", "https://example.com/", R"({"op":"hide_to_tray"})",
+        RefusalCase{"main", "https://example.com/", R"({"id":1,"op":"hide_to_tray"})",
                     "permission denied"},
-        RefusalCase{"main", kPage, R"({"op":"no_such_command"})", "unknown command"},
-        RefusalCase{"main", kPage, R"({"op":"test.missing"})", "not supported"},
-        RefusalCase{"main", kPage, "", "malformed message"},
-        RefusalCase{"main", kPage, "not json", "malformed message"},
-        RefusalCase{"main", kPage, R"(["app.version"])", "malformed message"},
-        RefusalCase{"main", kPage, R"({"args":{}})", "malformed message"},
-        RefusalCase{"main", kPage, R"({"op":7})", "malformed message"},
-        RefusalCase{"main", kPage, R"({"op":""})", "malformed message"},
-        RefusalCase{"main", kPage, R"({"op":"app.version","args":[1]})", "malformed message"},
-        RefusalCase{"main", kPage, R"({"op":"app version"})", "malformed message"},
-        RefusalCase{"main", kPage, R"({"op":"app.version"} trailing)", "malformed message"},
-        RefusalCase{"main", kPage, "{\"op\":\"app.version\",\"args\":{\"a\":\"\xff\"}}",
+        RefusalCase{"main", kPage, R"({"id":1,"op":"no_such_command"})", "unknown command"},
+        RefusalCase{"main", kPage, R"({"id":1,"op":"test.missing"})", "not supported"},
+        RefusalCase{"main", kPage, R"({"id":1,"args":{}})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"id":1,"op":7})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"id":1,"op":""})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"id":1,"op":"app.version","args":[1]})",
                     "malformed message"},
-        RefusalCase{"main", kPage, R"({"op":"open_external","args":{"url":5}})",
+        RefusalCase{"main", kPage, R"({"id":1,"op":"app version"})", "malformed message"},
+        RefusalCase{"main", kPage, R"({"id":1,"op":"open_external","args":{"url":5}})",
                     "invalid args `url` for command `open_external`"},
-        RefusalCase{"main", kPage, R"({"op":"test.json","args":{"n":"x"}})", "invalid arguments"},
-        RefusalCase{"main", kPage, R"({"op":"test.throws"})", "operation failed: boom"}));
+        RefusalCase{"main", kPage, R"({"id":1,"op":"test.json","args":{"n":"x"}})",
+                    "invalid arguments"},
+        RefusalCase{"main", kPage, R"({"id":1,"op":"test.throws"})", "operation failed: boom"}),
+    test::namedBy([](const RefusalCase& c) { return std::string(c.label) + " " + c.message; }));
+
+// Without a readable call id there is nothing the page could match an answer
+// to: the message is dropped, and nothing runs.
+class Unanswerable : public BridgeFixture, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Unanswerable, IsDroppedUnanswered) {
+  Answer answer;
+  bridge_.handle({"main", kPage}, GetParam(), recordInto(answer));
+  EXPECT_EQ(answer.count, 0);
+  EXPECT_TRUE(calls_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, Unanswerable,
+    ::testing::Values("", "not json", R"(["app.version"])", R"({"op":"window.set_size"})",
+                      R"({"id":-1,"op":"window.set_size"})", R"({"id":1.5,"op":"window.set_size"})",
+                      R"({"id":9007199254740992,"op":"window.set_size"})",
+                      R"({"id":"a b","op":"window.set_size"})",
+                      R"({"id":"","op":"window.set_size"})", R"({"id":{},"op":"window.set_size"})",
+                      R"({"id":1,"op":"window.set_size"} trailing)",
+                      "{\"id\":1,\"op\":\"window.set_size\",\"args\":{\"a\":\"\xff\"}}"),
+    test::namedBy([](const std::string& message) { return message; }));
+
+TEST_F(BridgeFixture, EchoesTheCallId) {
+  EXPECT_EQ(call("main", kPage, R"({"id":"k3x9.12","op":"app.version"})").id, "k3x9.12");
+  EXPECT_EQ(call("main", kPage, R"({"id":9007199254740991,"op":"app.version"})").id,
+            9007199254740991);
+  EXPECT_EQ(call("main", kPage, R"({"id":0,"op":"no_such_command"})").id, 0);
+}
+
+TEST_F(BridgeFixture, ADroppedReplyStillAnswers) {
+  auto answer = call("main", kPage, R"({"id":1,"op":"test.drops"})");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, kNoAnswer);
+}
+
+TEST_F(BridgeFixture, AKeptReplyAnswersOnceWhenTheHandlerDoes) {
+  Answer answer;
+  bridge_.handle({"main", kPage}, R"({"id":1,"op":"test.keeps"})", recordInto(answer));
+  EXPECT_EQ(answer.count, 0);
+  kept_.front().value(42);
+  kept_.front().error("too late");
+  kept_.clear();  // the last copy goes: no second answer
+  EXPECT_EQ(answer.count, 1);
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value, 42);
+}
+
+TEST(Dispatcher, RefusesASecondHandlerForOneName) {
+  Dispatcher dispatcher;
+  dispatcher.add("app.version",
+                 [](const CallContext&, const Json&, const Reply& r) { r.value(1); });
+  EXPECT_THROW(dispatcher.add("app.version", [](const CallContext&, const Json&, const Reply&) {}),
+               std::logic_error);
+  EXPECT_EQ(test::callOp(dispatcher, "app.version")->payload, 1);
+}
 
 TEST_F(BridgeFixture, CommandsAreOpenToEveryWindowOfOurPages) {
-  auto answer = call("intruder", kPage, R"({"op":"hide_to_tray"})");
+  auto answer = call("intruder", kPage, R"({"id":1,"op":"hide_to_tray"})");
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(calls_, std::vector<std::string>{"hide_to_tray from intruder"});
 }
 
 TEST_F(BridgeFixture, ArgsMayBeLeftOutOrNull) {
-  EXPECT_TRUE(call("main", kPage, R"({"op":"app.version"})").ok);
-  EXPECT_TRUE(call("main", kPage, R"({"op":"app.version","args":null})").ok);
+  EXPECT_TRUE(call("main", kPage, R"({"id":1,"op":"app.version"})").ok);
+  EXPECT_TRUE(call("main", kPage, R"({"id":1,"op":"app.version","args":null})").ok);
 }
 
 TEST_F(BridgeFixture, RefusesDeepNesting) {
-  std::string deep = R"({"op":"window.set_size","args":{"x":)";
+  std::string deep = R"({"id":1,"op":"window.set_size","args":{"x":)";
   for (int i = 0; i < 100000; ++i) deep += '[';
   for (int i = 0; i < 100000; ++i) deep += ']';
   deep += "}}";
-  auto answer = call("main", kPage, deep);
-  EXPECT_FALSE(answer.ok);
+  Answer answer;
+  bridge_.handle({"main", kPage}, deep, recordInto(answer));
+  EXPECT_EQ(answer.count, 0);
   EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(BridgeFixture, ErrorTextsKeepPageInputShort) {
   std::string op(5000, 'a');
-  auto answer = call("main", kPage, R"({"op":"x.)" + op + R"("})");
+  auto answer = call("main", kPage, R"({"id":1,"op":"x.)" + op + R"("})");
   EXPECT_LT(answer.value.get<std::string>().size(), 200u);
 }
 
@@ -170,23 +234,34 @@ TEST(EventDeliveryScript, CarriesThePayloadAsJsonText) {
             "JSON.parse(\"{\\\"layout\\\":\\\"</script>\\\\u2028\\\"}\"));");
 }
 
-TEST(BridgeScript, NamesItsWindow) {
-  std::string script = bridgeScript("tasks");
-  EXPECT_NE(script.find("label: \"tasks\","), std::string::npos);
-  EXPECT_NE(script.find("window.webkit.messageHandlers"), std::string::npos);
+TEST(SettleScript, SettlesByIdWithThePayloadAsJsonText) {
+  EXPECT_EQ(settleScript("p.7", true, Json{{"a", 1}}),
+            "window.__VELMORANE__&&window.__VELMORANE__.__settle(\"p.7\",true,"
+            "JSON.parse(\"{\\\"a\\\":1}\"));");
+  EXPECT_EQ(settleScript(3, false, "no answer"),
+            "window.__VELMORANE__&&window.__VELMORANE__.__settle(3,false,"
+            "JSON.parse(\"\\\"no answer\\\"\"));");
 }
 
-// Random and cut-off messages: every one gets exactly one answer, and
-// nothing throws or crashes (the unit tests run under ASan and UBSan).
-TEST_F(BridgeFixture, RandomAndTruncatedMessagesAlwaysGetOneAnswer) {
+TEST(BridgeScript, NamesItsWindowAndPostsThroughTheBackendsChannel) {
+  std::string script = bridgeScript("tasks", "window.testChannel");
+  EXPECT_NE(script.find("label: \"tasks\","), std::string::npos);
+  EXPECT_NE(script.find("const post = (window.testChannel);"), std::string::npos);
+  EXPECT_NE(script.find("'__settle'"), std::string::npos);
+}
+
+// Random and cut-off messages: every one with a readable id gets exactly one
+// answer, every other none, and nothing throws or crashes (the unit tests
+// run under ASan and UBSan).
+TEST_F(BridgeFixture, RandomAndTruncatedMessagesGetOneAnswerWhenTheyCan) {
   std::mt19937 random(20820101);
   const std::vector<std::string> seeds = {
-      R"({"op":"window.set_size","args":{"label":"main","width":220.5,"height":86}})",
-      R"({"op":"app.version","args":{}})",
-      R"({"op":"hide_to_tray","args":{"extra":[1,2,{"a":null}]}})",
-      R"({"op":"test.json","args":{"n":1e308}})",
-      R"({"op":"open_external","args":{"url":"https://example.com/\u00e9"}})",
-      R"({"op":"event.emit","args":{"event":"x","payload":{"k":[true,false,"\ud83d\ude00"]}}})"};
+      R"({"id":1,"op":"window.set_size","args":{"label":"main","width":220.5,"height":86}})",
+      R"({"id":"ab.2","op":"app.version","args":{}})",
+      R"({"id":3,"op":"hide_to_tray","args":{"extra":[1,2,{"a":null}]}})",
+      R"({"id":4,"op":"test.json","args":{"n":1e308}})",
+      R"({"id":5,"op":"open_external","args":{"url":"https://example.com/\u00e9"}})",
+      R"({"id":6,"op":"event.emit","args":{"event":"x","payload":{"k":[true,false,"\ud83d\ude00"]}}})"};
   std::string alphabet = "{}[]\":,.0123456789eE+-truefalsnl\\u \xff";
   alphabet += '\0';
   for (int round = 0; round < 20000; ++round) {
@@ -216,7 +291,9 @@ TEST_F(BridgeFixture, RandomAndTruncatedMessagesAlwaysGetOneAnswer) {
     const char* pages[] = {kPage, "https://example.com/"};
     Answer answer;
     bridge_.handle({labels[random() % 3], pages[random() % 2]}, message, recordInto(answer));
-    ASSERT_EQ(answer.count, 1) << message;
+    Json parsed = Json::parse(message, nullptr, false);
+    bool answerable = !parsed.is_discarded() && bridgeMessageId(parsed).has_value();
+    ASSERT_EQ(answer.count, answerable ? 1 : 0) << message;
     if (!answer.ok) {
       ASSERT_TRUE(answer.value.is_string());
     }

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "case_name.hpp"
+#include "op_call.hpp"
+
 namespace velmorane {
 namespace {
 
@@ -18,30 +21,14 @@ class RecordingHost : public CommandHost {
   std::vector<std::string> launched;
 };
 
-struct Answer {
-  bool settled = false;
-  bool ok = false;
-  Json payload;
-};
+using test::Answer;
 
 class CommandsTest : public testing::Test {
  protected:
   CommandsTest() { addCommandOps(dispatcher_, host_); }
 
   Answer call(const std::string& op, const Json& args = Json::object()) {
-    Answer answer;
-    Reply reply([&answer](bool ok, const Json& payload) {
-      answer.settled = true;
-      answer.ok = ok;
-      answer.payload = payload;
-    });
-    try {
-      (*dispatcher_.find(op))(CallContext{"settings", "velmorane://localhost/index.html"}, args,
-                              reply);
-    } catch (const ArgumentError& e) {
-      reply.error(e.what());
-    }
-    return answer;
+    return *test::callOp(dispatcher_, op, args, "settings");
   }
 
   Dispatcher dispatcher_;
@@ -77,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Address{"ftp://example.org", false}, Address{"file:///etc/passwd", false},
                     Address{"javascript:alert(1)", false}, Address{"mailtox", false},
                     Address{"mailto", false}, Address{" https://example.org", false},
-                    Address{"", false}));
+                    Address{"", false}),
+    test::namedBy([](const Address& a) { return a.url; }));
 
 TEST_F(CommandsTest, OpenExternalWithoutATextUrlIsAnArgumentError) {
   for (const Json& args : {Json::object(), Json{{"url", 5}}, Json{{"url", nullptr}}}) {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "case_name.hpp"
+
 namespace velmorane {
 namespace {
 
@@ -102,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GrantCase{"main", "https://example.com/", "app.version", false},
                       GrantCase{"main", "velmorane://localhost.example.com/", "app.version", false},
                       GrantCase{"main", "about:blank", "app.version", false},
-                      GrantCase{"main", "", "app.version", false}));
+                      GrantCase{"main", "", "app.version", false}),
+    test::namedBy([](const GrantCase& c) {
+      return std::string(c.label) + " " + c.op + " " + (c.page == kOurs ? "" : c.page);
+    }));
 
 // Starts from the shipped file and breaks one thing at a time.
 struct Mutation {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "case_name.hpp"
+
 namespace velmorane {
 namespace {
 
@@ -37,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         DigestCase{"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
                    "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         DigestCase{std::string(1000000, 'a'),
-                   "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}));
+                   "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}),
+    test::namedBy([](const DigestCase& c) { return c.input.substr(0, 24); }));
 
 TEST(Base64, PadsEveryTailLength) {
   auto b64 = [](std::string_view s) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "op_call.hpp"
+
 namespace velmorane {
 namespace {
 
@@ -18,12 +20,9 @@ class EventOps : public ::testing::Test {
   EventOps() { addEventOps(dispatcher_, hub_, sink_); }
 
   Json call(const std::string& label, const std::string& op, const Json& args) {
-    Json result = "unanswered";
-    (*dispatcher_.find(op))({label, "velmorane://localhost/index.html"}, args,
-                            Reply([&](bool ok, const Json& v) {
-                              result = ok ? v : Json{{"error", v}};
-                            }));
-    return result;
+    auto answer = test::callOp(dispatcher_, op, args, label);
+    if (!answer->settled) return "unanswered";
+    return answer->ok ? answer->payload : Json{{"error", answer->payload}};
   }
 
   Dispatcher dispatcher_;

@@ -4,13 +4,17 @@
 
 #include <memory>
 
+#include "case_name.hpp"
+#include "op_call.hpp"
+
 namespace velmorane {
 namespace {
 
-class FakeWindow : public ShellWindow {
+class FakeWindow : public NativeWindow {
  public:
   explicit FakeWindow(std::string label) : label_(std::move(label)) {}
   const std::string& label() const override { return label_; }
+  std::string pageUrl() const override { return test::kOurPage; }
   void show() override { log.push_back("show"); }
   void hide() override { log.push_back("hide"); }
   void close() override { log.push_back("close"); }
@@ -18,6 +22,9 @@ class FakeWindow : public ShellWindow {
   void unminimize() override { log.push_back("unminimize"); }
   void setFocus() override { log.push_back("set_focus"); }
   void setAlwaysOnTop(bool onTop) override { log.push_back(onTop ? "on top" : "not on top"); }
+  void setAlwaysOnBottom(bool onBottom) override {
+    log.push_back(onBottom ? "on bottom" : "not on bottom");
+  }
   void setPosition(Point p) override {
     log.push_back("position " + std::to_string(p.x) + "," + std::to_string(p.y));
   }
@@ -31,6 +38,7 @@ class FakeWindow : public ShellWindow {
   Size outerSize() const override { return {330, 129}; }
   std::optional<MonitorInfo> currentMonitor() const override { return monitor; }
   bool isVisible() const override { return true; }
+  void runScript(const std::string&) override {}
 
   std::vector<std::string> log;
   std::optional<MonitorInfo> monitor;
@@ -41,7 +49,7 @@ class FakeWindow : public ShellWindow {
 
 class FakeShell : public Shell {
  public:
-  ShellWindow* findWindow(std::string_view label) override {
+  NativeWindow* findWindow(std::string_view label) override {
     for (auto& w : windows) {
       if (w->label() == label) return w.get();
     }
@@ -75,16 +83,9 @@ class ShellOps : public ::testing::Test {
 
   // Answer value, or {"error": text}.
   Json call(const std::string& op, const Json& args, const std::string& caller = "main") {
-    Json result = "unanswered";
-    try {
-      (*dispatcher_.find(op))({caller, "velmorane://localhost/index.html"}, args,
-                              Reply([&](bool ok, const Json& v) {
-                                result = ok ? v : Json{{"error", v}};
-                              }));
-    } catch (const ArgumentError& e) {
-      result = {{"argumentError", e.what()}};
-    }
-    return result;
+    auto answer = test::callOp(dispatcher_, op, args, caller);
+    if (!answer->settled) return "unanswered";
+    return answer->ok ? answer->payload : Json{{"error", answer->payload}};
   }
 
   FakeWindow& main() { return *shell_.windows[0]; }
@@ -165,7 +166,8 @@ class WrongArguments : public ShellOps, public ::testing::WithParamInterface<Bad
 
 TEST_P(WrongArguments, AreRefusedBeforeTheWindowIsTouched) {
   Json answer = call(GetParam().op, Json::parse(GetParam().args));
-  EXPECT_TRUE(answer.contains("argumentError")) << answer;
+  ASSERT_TRUE(answer.contains("error")) << answer;
+  EXPECT_EQ(answer["error"].get<std::string>().rfind("invalid args `", 0), 0u) << answer;
   EXPECT_TRUE(main().log.empty());
   EXPECT_TRUE(shell_.created.empty());
 }
@@ -190,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"webview.create_webview_window",
                               R"({"label":"tasks","url":"index.html","width":"500"})"},
                       BadArgs{"webview.create_webview_window",
-                              R"({"label":"tasks","url":"index.html","resizable":1})"}));
+                              R"({"label":"tasks","url":"index.html","resizable":1})"}),
+    test::namedBy([](const BadArgs& c) { return std::string(c.op) + " " + c.args; }));
 
 TEST_F(ShellOps, CreatesSecondaryWindowsWithTheirOptions) {
   Json answer = call("webview.create_webview_window",
@@ -210,8 +213,6 @@ TEST_F(ShellOps, CreatesSecondaryWindowsWithTheirOptions) {
   EXPECT_FALSE(o.transparent || o.alwaysOnTop || o.skipTaskbar);
   EXPECT_FALSE(o.x.has_value());
 
-  EXPECT_EQ(call("webview.create_webview_window", {{"label", "tasks"}, {"url", "index.html"}}),
-            (Json{{"error", "a window labelled \"tasks\" already exists"}}));
   shell_.failure = "no display";
   EXPECT_EQ(call("webview.create_webview_window", {{"label", "settings"}, {"url", "index.html"}}),
             (Json{{"error", "no display"}}));

@@ -13,7 +13,9 @@
 #include <random>
 #include <sstream>
 
+#include "case_name.hpp"
 #include "lib/store_file.hpp"
+#include "op_call.hpp"
 
 namespace velmorane {
 namespace {
@@ -84,30 +86,11 @@ class MainQueue {
   std::deque<std::function<void()>> tasks_;
 };
 
-struct Answer {
-  bool settled = false;
-  bool ok = false;
-  Json payload;
-};
+using test::Answer;
 
-// Calls an operation the way the bridge does: argument errors become error
-// replies.
 std::shared_ptr<Answer> call(const Dispatcher& dispatcher, const std::string& op,
                              const Json& args) {
-  auto answer = std::make_shared<Answer>();
-  Reply reply([answer](bool ok, const Json& payload) {
-    answer->settled = true;
-    answer->ok = ok;
-    answer->payload = payload;
-  });
-  const OpHandler* handler = dispatcher.find(op);
-  if (handler == nullptr) throw std::logic_error("no operation " + op);
-  try {
-    (*handler)(CallContext{"main", "velmorane://localhost/index.html"}, args, reply);
-  } catch (const ArgumentError& e) {
-    reply.error(e.what());
-  }
-  return answer;
+  return test::callOp(dispatcher, op, args);
 }
 
 class StoreTest : public testing::Test {
@@ -167,7 +150,8 @@ TEST_P(RefusedStorePath, IsAnArgumentError) {
 INSTANTIATE_TEST_SUITE_P(Names, RefusedStorePath,
                          testing::Values("/etc/passwd", "../x.json", "sub/../../x.json",
                                          "sub/../x.json", "..", "", ".", "sub/..", "escape/x.json",
-                                         std::string("nul\0byte.json", 13)));
+                                         std::string("nul\0byte.json", 13)),
+                         test::namedBy([](const std::string& name) { return name; }));
 
 TEST_F(StoreTest, AcceptedNamesResolveInsideTheFolder) {
   fs::create_directories(folder_);
@@ -336,7 +320,8 @@ TEST_P(UnreadableStoreFile, OpensEmptyAndIsKeptAsCorruptOnTheNextSave) {
 
 INSTANTIATE_TEST_SUITE_P(Contents, UnreadableStoreFile,
                          testing::Values("{\"settings\": {\"layout\": ", "[1, 2]", "\"text\"", "",
-                                         "null"));
+                                         "null"),
+                         test::namedBy([](const std::string& text) { return text; }));
 
 TEST_F(StoreTest, ValidFileIsNotKeptAside) {
   writeFile(folder_ / "settings.json", R"({"a": 1})");

@@ -243,6 +243,35 @@ describe('HourlyChimeScheduler', () => {
     scheduler.stop();
   });
 
+  // The wall clock jumps one second after the start (a resume from sleep, a
+  // clock step); the host's clock-changed then calls rearm, or has not yet.
+  it.each<[string, Date, Date, boolean, string[]]>([
+    ['a stale timer landing in a later minute 0 does not ring it', at(10, 59, 30), at(13, 0, 5), false,
+      ['14:00:00.000 2400']],
+    ['waking in minute 0 rings that hour only at the next one', at(10, 59, 30), at(13, 0, 5), true,
+      ['14:00:00.000 2400']],
+    ['a jump to just before an hour rings that hour on time', at(10, 30), at(12, 59), true,
+      ['13:00:00.000 1600', '14:00:00.000 2400']],
+    ['a step into the first minute of the awaited hour rings it once, at once', at(10, 59), at(11, 0, 0, 500), true,
+      ['11:00:00.500 9600', '12:00:00.000 10400', '13:00:00.000 1600', '14:00:00.000 2400']],
+  ])('skips hours that passed: %s', (_label, start, jumpTo, clockChanged, expected) => {
+    vi.setSystemTime(start);
+    const scheduler = new HourlyChimeScheduler(true, record);
+    vi.advanceTimersByTime(1000);
+    vi.setSystemTime(jumpTo);
+    if (clockChanged) scheduler.rearm();
+    vi.advanceTimersByTime(at(14, 0, 30).getTime() - jumpTo.getTime());
+    expect(chimes).toEqual(expected);
+    scheduler.stop();
+  });
+
+  it('rearm does nothing while stopped', () => {
+    const scheduler = new HourlyChimeScheduler(false, record);
+    scheduler.rearm();
+    expect(scheduler.running).toBe(false);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it('stopping during a ring cancels speech but lets the bell ring on', () => {
     vi.setSystemTime(at(2, 30));
     const scheduler = new HourlyChimeScheduler(true, record);

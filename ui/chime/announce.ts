@@ -94,9 +94,20 @@ export function delayToNextHour(now: Date): number {
   return Math.max(MIN_CHECK_DELAY_MS, HOUR_MS - into);
 }
 
+/**
+ * Whether `now` lies within the minute after `due`, the moment a check was
+ * armed for (allowing for the 250 ms least delay).
+ */
+function isDue(due: number, now: Date): boolean {
+  const late = now.getTime() - due;
+  return late >= -MIN_CHECK_DELAY_MS && late < 60_000;
+}
+
 interface SchedulerRun {
   stopped: boolean;
   timer: ReturnType<typeof setTimeout> | undefined;
+  /** When (ms since the epoch) the pending timer is due: the next whole hour. */
+  due: number;
   synth: SpeechSynthesis | undefined;
   onVoicesChanged: () => void;
 }
@@ -142,6 +153,7 @@ export class HourlyChimeScheduler {
     const run: SchedulerRun = {
       stopped: false,
       timer: undefined,
+      due: 0,
       synth,
       // Some engines fill the voice list only after being asked for it.
       onVoicesChanged: () => {
@@ -170,17 +182,37 @@ export class HourlyChimeScheduler {
     }
   }
 
+  /**
+   * Waits for the next whole hour afresh, for when the wall clock moved under
+   * the pending timer (resume, clock step, new zone); the hours that passed
+   * meanwhile are not rung.
+   */
+  rearm(): void {
+    const run = this.run;
+    if (!run) return;
+    clearTimeout(run.timer);
+    run.timer = undefined;
+    // The hour the timer waited for has only just begun: check it now, as the
+    // timer would have.
+    if (isDue(run.due, new Date())) this.check(run);
+    else this.arm(run);
+  }
+
   private arm(run: SchedulerRun): void {
-    run.timer = setTimeout(() => this.check(run), delayToNextHour(new Date()));
+    const now = new Date();
+    const delay = delayToNextHour(now);
+    run.due = now.getTime() + delay;
+    run.timer = setTimeout(() => this.check(run), delay);
   }
 
   private check(run: SchedulerRun): void {
     run.timer = undefined;
     if (run.stopped) return;
     const now = new Date();
-    // Minute 0 only: an early firing re-arms for the rest of the hour, a late
-    // one (after sleep) lets that hour pass.
-    if (now.getMinutes() === 0 && now.getHours() !== this.lastHour) {
+    // Minute 0 of the hour this timer waited for only: an early firing
+    // re-arms for the rest of the hour; a late one (after sleep, or after the
+    // wall clock jumped past later hours) lets those hours pass.
+    if (isDue(run.due, now) && now.getMinutes() === 0 && now.getHours() !== this.lastHour) {
       this.lastHour = now.getHours();
       chimeHour(now, this.onRing);
     }

@@ -1,6 +1,8 @@
 // @vitest-environment happy-dom
-import { render } from '@testing-library/preact';
+import { act, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setHostBridge } from '../shell';
+import { FakeHost } from '../shell/testing';
 import { useHourlyChime } from './useHourlyChime';
 import { installFakeAudio, installFakeSpeech, type FakeSpeech } from './testing';
 
@@ -10,15 +12,19 @@ function Widget({ enabled, onRing }: { enabled: boolean; onRing: (ms: number) =>
 }
 
 let speech: FakeSpeech;
+let host: FakeHost;
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date(2024, 0, 15, 7, 30));
   installFakeAudio();
   speech = installFakeSpeech();
+  host = new FakeHost();
+  setHostBridge(host.bridge('main'));
 });
 
 afterEach(() => {
+  setHostBridge(undefined);
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
@@ -57,5 +63,20 @@ describe('useHourlyChime', () => {
     vi.advanceTimersByTime(60_000);
     expect(onRing).toHaveBeenCalledTimes(1);
     view.unmount();
+  });
+
+  it('waits for the next hour afresh on the host\'s clock-changed', async () => {
+    const onRing = vi.fn();
+    const view = render(<Widget enabled onRing={onRing} />);
+    await act(async () => {
+      for (let i = 0; i < 10; i++) await Promise.resolve();
+    });
+    // Woken at 08:59: the timer armed at 07:30 would fire at 09:29 and miss 09:00.
+    vi.setSystemTime(new Date(2024, 0, 15, 8, 59));
+    act(() => host.hostEmit('clock-changed'));
+    vi.advanceTimersByTime(60_000);
+    expect(onRing).toHaveBeenCalledWith(8000);
+    view.unmount();
+    expect(host.callsOf('event.unlisten')).toEqual([{ event: 'clock-changed' }]);
   });
 });

@@ -1,9 +1,11 @@
 import { useEffect, useRef } from 'preact/hooks';
+import { onClockChanged } from '../shell';
 import { HourlyChimeScheduler, type RingCallback } from './announce';
 
 /**
  * Runs the hourly chime while `enabled` is on. One scheduler lives as long as
- * the view, so its last announced hour survives the setting being toggled.
+ * the view, so its last announced hour survives the setting being toggled;
+ * the host's "clock-changed" makes it wait for the next hour afresh.
  */
 export function useHourlyChime(enabled: boolean, onRing?: RingCallback): void {
   const ref = useRef<HourlyChimeScheduler | null>(null);
@@ -18,5 +20,11 @@ export function useHourlyChime(enabled: boolean, onRing?: RingCallback): void {
     scheduler.setEnabled(enabled);
   }, [scheduler, enabled]);
 
-  useEffect(() => () => scheduler.stop(), [scheduler]);
+  useEffect(() => {
+    const release = onClockChanged(() => scheduler.rearm());
+    return () => {
+      release();
+      scheduler.stop();
+    };
+  }, [scheduler]);
 }

@@ -5,8 +5,9 @@
 //   invoke(op, args) -> Promise<unknown>; op is "area.operation" for shell and
 //   facility operations ("window.set_position", "store.get") and the bare name
 //   for the native commands ("hide_to_tray"). The promise settles once.
-//   The host delivers events by calling dispatch(event, payload) in each target
-//   page; `label` is the label of the window the page lives in.
+//   The host delivers events by calling the bridge's __deliver(event, payload)
+//   in each target page, which hands them to the sink given to onEvent;
+//   `label` is the label of the window the page lives in.
 
 export interface HostBridge {
   readonly label: string;

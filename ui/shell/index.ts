@@ -5,3 +5,4 @@ export { AppWindow, getCurrentWindow, getWindowByLabel, createWebviewWindow } fr
 export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions } from './window';
 export { getVersion, getIdentifier, getPlatform, hideToTray, quitApp, openExternal, autostart } from './app';
 export { Store, openStoreOnce } from './store';
+export { CLOCK_CHANGED_EVENT, onClockChanged } from './clockChanged';

@@ -37,6 +37,9 @@ export class FakeHost {
     };
   }
 
+  /** An event the host itself sends to every window ("clock-changed"). */
+  hostEmit(event: string, payload: unknown = null): void { this.deliver(event, payload); }
+
   callsOf(op: string): Record<string, unknown>[] {
     return this.calls.filter((c) => c.op === op).map((c) => c.args);
   }

@@ -24,6 +24,7 @@ describe('view hooks', () => {
   });
 
   it('watchTodayKey follows the day and releases its timer on unmount', () => {
+    setHostBridge(new FakeHost().bridge('tasks'));
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2024, 5, 14, 23, 59, 30));
     const { result, unmount } = renderHook(() => watchTodayKey());

@@ -15,7 +15,10 @@ function useTaskList(): TaskListState {
   return state;
 }
 
-/** Today's key for a view, changing at most a minute after local midnight. */
+/**
+ * Today's key for a view, changing at most a minute after local midnight, and
+ * at once when the host reports a clock change.
+ */
 function useTodayKey(): DayKey {
   const [key, setKey] = useState<DayKey>(todayDayKey);
   useEffect(() => subscribeTodayKey(setKey, key), [key]);

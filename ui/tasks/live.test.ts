@@ -15,7 +15,13 @@ const task = (id: string): Task => ({
 });
 
 describe('subscribeTodayKey', () => {
+  let fake: FakeHost;
+  beforeEach(() => {
+    fake = new FakeHost();
+    setHostBridge(fake.bridge('tasks'));
+  });
   afterEach(() => {
+    setHostBridge(undefined);
     vi.useRealTimers();
   });
 
@@ -41,6 +47,29 @@ describe('subscribeTodayKey', () => {
 
     release();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('checks at once on the host\'s clock-changed, and stops listening on release', async () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2024, 5, 14, 22, 10));
+    const seen: string[] = [];
+    const release = subscribeTodayKey((key) => seen.push(key));
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+
+    fake.hostEmit('clock-changed');
+    expect(seen).toEqual([]);
+    // Woken from sleep after midnight, well before the next minute's check.
+    vi.setSystemTime(new Date(2024, 5, 15, 7, 30, 5));
+    fake.hostEmit('clock-changed');
+    expect(seen).toEqual(['2024-06-15']);
+    vi.advanceTimersByTime(60_000);
+    expect(seen).toEqual(['2024-06-15']);
+
+    release();
+    expect(fake.callsOf('event.unlisten')).toEqual([{ event: 'clock-changed' }]);
+    vi.setSystemTime(new Date(2024, 5, 16, 9, 0));
+    fake.hostEmit('clock-changed');
+    expect(seen).toEqual(['2024-06-15']);
   });
 });
 

@@ -1,4 +1,4 @@
-import { listen, type UnlistenFn } from '../shell';
+import { listen, onClockChanged, type UnlistenFn } from '../shell';
 import { todayDayKey, type DayKey } from './daykey';
 import { TASKS_CHANGED_EVENT, type Task } from './record';
 import { readTasks } from './store';
@@ -48,19 +48,25 @@ export function subscribeTasks(onChange: (state: TaskListState) => void): () => 
 }
 
 /**
- * Checks the local day every minute and reports it when it differs from the
- * last one, so dependants change only at a change of day.
+ * Checks the local day every minute, and at once on the host's
+ * "clock-changed", and reports it when it differs from the last one, so
+ * dependants change only at a change of day.
  */
 export function subscribeTodayKey(
   onChange: (key: DayKey) => void,
   initial: DayKey = todayDayKey(),
 ): () => void {
   let current = initial;
-  const timer = setInterval(() => {
+  const check = () => {
     const key = todayDayKey();
     if (key === current) return;
     current = key;
     onChange(key);
-  }, TODAY_CHECK_INTERVAL_MS);
-  return () => clearInterval(timer);
+  };
+  const timer = setInterval(check, TODAY_CHECK_INTERVAL_MS);
+  const release = onClockChanged(check);
+  return () => {
+    release();
+    clearInterval(timer);
+  };
 }

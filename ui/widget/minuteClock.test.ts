@@ -100,6 +100,31 @@ describe('MinuteClock', () => {
     clock.stop();
   });
 
+  it('on refresh after the wall clock jumped, reads the time and re-arms one timer', () => {
+    vi.setSystemTime(new Date(2025, 3, 14, 10, 0, 30));
+    const ticks: Date[] = [];
+    const clock = new MinuteClock((now) => ticks.push(now));
+    clock.start();
+    // Resume from sleep: the wall clock moves on, the pending timer does not.
+    vi.advanceTimersByTime(1000);
+    vi.setSystemTime(new Date(2025, 3, 14, 12, 47, 10));
+    clock.refresh();
+    expect(clock.now).toEqual(new Date(2025, 3, 14, 12, 47, 10));
+    expect(vi.getTimerCount()).toBe(1);
+
+    // The old timer (due 29 s on) is gone; the next tick is 25 ms after 12:48.
+    vi.advanceTimersByTime(50_024);
+    expect(ticks).toHaveLength(2);
+    vi.advanceTimersByTime(1);
+    expect(ticks[2]).toEqual(new Date(2025, 3, 14, 12, 48, 0, 25));
+    expect(vi.getTimerCount()).toBe(1);
+
+    clock.stop();
+    clock.refresh();
+    expect(vi.getTimerCount()).toBe(0);
+    expect(ticks).toHaveLength(3);
+  });
+
   it('stopping from inside the tick leaves nothing pending', () => {
     const clock: MinuteClock = new MinuteClock(() => clock.stop());
     clock.start();

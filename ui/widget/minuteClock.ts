@@ -48,6 +48,16 @@ export class MinuteClock {
     this.tick();
   }
 
+  /**
+   * Reads the time again at once and arms the one timer afresh, for when the
+   * wall clock moved under a pending timer (resume, clock step, new zone).
+   */
+  refresh(): void {
+    if (!this.running) return;
+    if (this.pending !== undefined) this.timers.clearTimeout(this.pending);
+    this.tick();
+  }
+
   stop(): void {
     this.running = false;
     if (this.pending !== undefined) this.timers.clearTimeout(this.pending);

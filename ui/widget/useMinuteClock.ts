@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Language } from '../bs';
+import { onClockChanged } from '../shell';
 import { clockTexts, type ClockTexts } from './clockText';
 import { MinuteClock } from './minuteClock';
 
@@ -8,8 +9,9 @@ export interface ClockState extends ClockTexts {
 }
 
 /**
- * A view's running clock: ticks while the view is mounted, and forms the
- * texts again whenever `now` or an input changes.
+ * A view's running clock: ticks while the view is mounted, reads the time
+ * again on the host's "clock-changed", and forms the texts again whenever
+ * `now` or an input changes.
  */
 export function useMinuteClock(
   language: Language = 'en',
@@ -20,7 +22,11 @@ export function useMinuteClock(
   useEffect(() => {
     const clock = new MinuteClock(setNow);
     clock.start();
-    return () => clock.stop();
+    const release = onClockChanged(() => clock.refresh());
+    return () => {
+      release();
+      clock.stop();
+    };
   }, []);
   const texts = useMemo(
     () => clockTexts(now, language, timeFormat, showWeekday),

@@ -95,8 +95,7 @@ void runGuarded(const std::function<void()>& action, const char* what) {
 }  // namespace
 
 struct Tray::Impl {
-  Impl(std::span<const std::uint8_t> rgba, std::function<void()> showAction,
-       std::function<void()> quitAction);
+  explicit Impl(const TraySpec& spec);
   ~Impl();
 
   void buildMenus();
@@ -120,8 +119,10 @@ struct Tray::Impl {
   static void onRegistered(GObject* source, GAsyncResult* result, gpointer self);
   static gboolean onEmbedCheck(gpointer self);
 
-  std::function<void()> show;
-  std::function<void()> quit;
+  TraySpec spec;
+  std::function<void()> show;  // the primary click
+  // One action per menu line, fixed in size before any address is taken.
+  std::vector<std::function<void()>> actions;
   std::vector<std::uint8_t> rgba;
   std::vector<std::uint8_t> argb;
   std::string busName;
@@ -144,12 +145,11 @@ struct Tray::Impl {
   bool reportedMissing = false;
 };
 
-Tray::Impl::Impl(std::span<const std::uint8_t> rgbaBytes, std::function<void()> showAction,
-                 std::function<void()> quitAction)
-    : show(std::move(showAction)),
-      quit(std::move(quitAction)),
-      rgba(rgbaBytes.begin(), rgbaBytes.end()),
-      argb(argbFromRgba(rgbaBytes)),
+Tray::Impl::Impl(const TraySpec& traySpec)
+    : spec(traySpec),
+      show(spec.onPrimaryClick),
+      rgba(spec.iconRgba.begin(), spec.iconRgba.end()),
+      argb(argbFromRgba(spec.iconRgba)),
       busName("org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1") {
   if (rgba.size() != static_cast<std::size_t>(kIconSize * kIconSize * 4)) {
     throw std::runtime_error("the tray icon image must be 32 x 32 RGBA (4096 bytes)");
@@ -181,10 +181,22 @@ Tray::Impl::~Impl() {
 
 void Tray::Impl::buildMenus() {
   struct Entry {
-    const char* label;
+    const char* label;  // null for a separator
     std::function<void()>* action;
   };
-  const Entry entries[] = {{"Show widget", &show}, {nullptr, nullptr}, {"Quit Velmorane", &quit}};
+  actions.assign(spec.menu.size(), {});
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < spec.menu.size(); ++i) {
+    const TrayMenuItem& item = spec.menu[i];
+    if (item.id.empty()) {
+      entries.push_back({nullptr, nullptr});
+      continue;
+    }
+    actions[i] = [this, id = item.id] {
+      if (spec.onMenuItem) spec.onMenuItem(id);
+    };
+    entries.push_back({item.text.c_str(), &actions[i]});
+  }
 
   // Exported over D-Bus for StatusNotifier hosts.
   if (bus) {
@@ -315,9 +327,9 @@ void Tray::Impl::createStatusIcon() {
                                                          kIconSize, kIconSize, kIconSize * 4));
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   statusIcon.reset(gtk_status_icon_new_from_pixbuf(pixbuf.get()));
-  gtk_status_icon_set_name(statusIcon.get(), "velmorane-tray");
-  gtk_status_icon_set_title(statusIcon.get(), "Velmorane");
-  gtk_status_icon_set_tooltip_text(statusIcon.get(), "Velmorane");
+  gtk_status_icon_set_name(statusIcon.get(), spec.id.c_str());
+  gtk_status_icon_set_title(statusIcon.get(), spec.tooltip.c_str());
+  gtk_status_icon_set_tooltip_text(statusIcon.get(), spec.tooltip.c_str());
   G_GNUC_END_IGNORE_DEPRECATIONS
 
   // The left button acts on release, and only when it is released over the
@@ -401,7 +413,7 @@ GVariant* Tray::Impl::property(const gchar* name) const {
   auto text = [](const char* s) { return g_variant_new_string(s); };
   auto noPixmaps = [] { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); };
   if (key == "Category") return text("ApplicationStatus");
-  if (key == "Id") return text("velmorane-tray");
+  if (key == "Id") return text(spec.id.c_str());
   if (key == "Title") return text("");
   if (key == "Status") return text("Active");
   if (key == "WindowId") return g_variant_new_int32(0);
@@ -416,15 +428,15 @@ GVariant* Tray::Impl::property(const gchar* name) const {
     return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &pixmap, 1);
   }
   if (key == "OverlayIconPixmap" || key == "AttentionIconPixmap") return noPixmaps();
-  if (key == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", noPixmaps(), "Velmorane", "");
+  if (key == "ToolTip") {
+    return g_variant_new("(s@a(iiay)ss)", "", noPixmaps(), spec.tooltip.c_str(), "");
+  }
   if (key == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   if (key == "Menu") return g_variant_new_object_path(kMenuPath);
   return nullptr;
 }
 
-Tray::Tray(std::span<const std::uint8_t> rgba32x32, std::function<void()> show,
-           std::function<void()> quit)
-    : impl_(std::make_unique<Impl>(rgba32x32, std::move(show), std::move(quit))) {}
+Tray::Tray(const TraySpec& spec) : impl_(std::make_unique<Impl>(spec)) {}
 
 Tray::~Tray() = default;
 

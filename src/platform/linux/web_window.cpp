@@ -4,16 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lib/bridge.hpp"
-#include "lib/digest.hpp"
 #include "lib/origin.hpp"
-#include "platform/linux/application.hpp"
+#include "platform/linux/gtk_backend.hpp"
 
 namespace velmorane::gtk {
 
 namespace {
 
-constexpr char kHandlerName[] = "velmorane";
 // How long a move or resize may take a window manager before the answer goes
 // out anyway (one that refuses a change never sends its configure event).
 constexpr guint kApplyWaitMs = 1000;
@@ -45,8 +42,8 @@ GdkRGBA backgroundOf(const WindowOptions& o) {
 
 GObjectPtr<WebKitUserContentManager> contentManagerFor(const std::string& script) {
   auto manager = adopt(webkit_user_content_manager_new());
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager.get(),
-                                                                         kHandlerName, nullptr);
+  webkit_user_content_manager_register_script_message_handler(manager.get(),
+                                                              WebWindow::kHandlerName);
   // Only our own pages get the bridge; the top frame only, since subframes
   // have no business calling the host.
   std::string pattern = std::string(kAppOrigin) + "/*";
@@ -61,11 +58,10 @@ GObjectPtr<WebKitUserContentManager> contentManagerFor(const std::string& script
 
 }  // namespace
 
-WebWindow::WebWindow(Application& app, const WindowOptions& options, WebKitWebView* related)
-    : app_(app), options_(options) {
-  std::string script = bridgeScript(options_.label);
-  bridgeHash_ = cspHashSource(script);
-  contentManager_ = contentManagerFor(script);
+WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& options,
+                     const std::string& bridgeScript, WebKitWebView* related)
+    : backend_(backend), options_(options) {
+  contentManager_ = contentManagerFor(bridgeScript);
 
   // The hourly chime starts from a timer, with no gesture to unlock audio.
   WebKitWebsitePolicies* policies =
@@ -77,12 +73,12 @@ WebWindow::WebWindow(Application& app, const WindowOptions& options, WebKitWebVi
     // automation state, which WebKit refuses to be given twice.
     view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                    "user-content-manager", contentManager_.get(), "settings",
-                                   app_.webSettings(), "website-policies", policies, nullptr));
+                                   backend_.webSettings(), "website-policies", policies, nullptr));
   } else {
     view = GTK_WIDGET(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", app_.webContext(), "user-content-manager",
-        contentManager_.get(), "settings", app_.webSettings(), "website-policies", policies,
-        "is-controlled-by-automation", app_.automation() ? TRUE : FALSE, nullptr));
+        WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.webContext(), "user-content-manager",
+        contentManager_.get(), "settings", backend_.webSettings(), "website-policies", policies,
+        "is-controlled-by-automation", backend_.automation() ? TRUE : FALSE, nullptr));
   }
   g_object_unref(policies);
   view_ = retain(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
@@ -92,7 +88,7 @@ WebWindow::WebWindow(Application& app, const WindowOptions& options, WebKitWebVi
   window_ = retain(GTK_WINDOW(window));
   GtkWindow* w = window_.get();
   gtk_window_set_title(w, options_.title.c_str());
-  if (app_.icon()) gtk_window_set_icon(w, app_.icon());
+  if (backend_.icon()) gtk_window_set_icon(w, backend_.icon());
   if (options_.transparent) {
     // Only what the page paints shows: an RGBA visual, no window background.
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
@@ -132,7 +128,7 @@ WebWindow::WebWindow(Application& app, const WindowOptions& options, WebKitWebVi
   g_signal_connect(view, "close", G_CALLBACK(onViewClose), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
-  std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+  std::string signal = std::string("script-message-received::") + kHandlerName;
   g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onScriptMessage), this);
 
   webkit_web_view_load_uri(view_.get(), options_.url.c_str());
@@ -145,6 +141,7 @@ WebWindow::WebWindow(Application& app, const WindowOptions& options, WebKitWebVi
 }
 
 WebWindow::~WebWindow() {
+  backend_.forget(*this);
   settleWaiters(true);
   g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
   g_signal_handlers_disconnect_by_data(view_.get(), this);
@@ -170,6 +167,9 @@ void WebWindow::minimize() { gtk_window_iconify(window_.get()); }
 void WebWindow::unminimize() { gtk_window_deiconify(window_.get()); }
 void WebWindow::setFocus() { gtk_window_present(window_.get()); }
 void WebWindow::setAlwaysOnTop(bool onTop) { gtk_window_set_keep_above(window_.get(), onTop); }
+void WebWindow::setAlwaysOnBottom(bool onBottom) {
+  gtk_window_set_keep_below(window_.get(), onBottom);
+}
 
 void WebWindow::setPosition(Point physical) {
   double s = scale();
@@ -339,11 +339,18 @@ std::optional<MonitorInfo> WebWindow::currentMonitor() const {
 
 bool WebWindow::isVisible() const { return gtk_widget_get_visible(GTK_WIDGET(window_.get())); }
 
+void WebWindow::runScript(const std::string& script) {
+  if (destroyed_) return;
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
 void WebWindow::onDestroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
   guarded("window destroyed", [&] {
     window->destroyed_ = true;
-    window->app_.windowDestroyed(*window);
+    window->backend_.host().windowClosed(*window);
   });
 }
 
@@ -393,21 +400,29 @@ void WebWindow::onViewClose(WebKitWebView*, gpointer self) {
 void WebWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
   if (event == WEBKIT_LOAD_COMMITTED) {
-    guarded("page changed", [&] { window->app_.pageChanged(*window); });
+    guarded("page changed", [&] { window->backend_.host().pageChanged(*window); });
   }
 }
 
 void WebWindow::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                     gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  guarded("web process ended", [&] { window->app_.pageChanged(*window); });
+  guarded("web process ended", [&] { window->backend_.host().pageChanged(*window); });
 }
 
-gboolean WebWindow::onScriptMessage(WebKitUserContentManager*, JSCValue* message,
-                                    WebKitScriptMessageReply* reply, gpointer self) {
+void WebWindow::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message,
+                                gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  guarded("bridge call", [&] { window->app_.handleMessage(*window, message, reply); });
-  return TRUE;
+  guarded("bridge call", [&] {
+    // The window is the one whose content manager the message arrived on.
+    JSCValue* value = webkit_javascript_result_get_js_value(message);
+    std::string text;
+    if (jsc_value_is_string(value)) {
+      GCharPtr raw(jsc_value_to_string(value));
+      if (raw) text = raw.get();
+    }
+    window->backend_.host().receive(*window, text);
+  });
 }
 
 }  // namespace velmorane::gtk

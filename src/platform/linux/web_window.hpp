@@ -8,28 +8,29 @@
 #include <list>
 #include <string>
 
-#include "lib/shell.hpp"
+#include "lib/backend.hpp"
 #include "platform/linux/glib_ptr.hpp"
 
 namespace velmorane::gtk {
 
-class Application;
+class GtkBackend;
 
-class WebWindow final : public ShellWindow {
+class WebWindow final : public NativeWindow {
  public:
+  // The script message channel the bridge posts on.
+  static constexpr const char* kHandlerName = "velmorane";
+
   // related: a web view whose web process the new view shares, or null.
-  WebWindow(Application& app, const WindowOptions& options, WebKitWebView* related);
+  WebWindow(GtkBackend& backend, const WindowOptions& options, const std::string& bridgeScript,
+            WebKitWebView* related);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
 
   const std::string& label() const override { return options_.label; }
   WebKitWebView* webView() const { return view_.get(); }
-  // The policy hash source of the bridge script injected into this window's pages.
-  const std::string& bridgeHash() const { return bridgeHash_; }
   bool destroyed() const { return destroyed_; }
-  // The address of the page shown now ("" before the first load).
-  std::string pageUrl() const;
+  std::string pageUrl() const override;
 
   void show() override;
   void hide() override;
@@ -38,6 +39,7 @@ class WebWindow final : public ShellWindow {
   void unminimize() override;
   void setFocus() override;
   void setAlwaysOnTop(bool onTop) override;
+  void setAlwaysOnBottom(bool onBottom) override;
   void setPosition(Point physical) override;
   void setSize(Size logical) override;
   void requestPosition(Point physical, std::function<void()> done) override;
@@ -49,6 +51,7 @@ class WebWindow final : public ShellWindow {
   Size outerSize() const override;
   std::optional<MonitorInfo> currentMonitor() const override;
   bool isVisible() const override;
+  void runScript(const std::string& script) override;
 
  private:
   static void onDestroy(GtkWidget*, gpointer self);
@@ -58,8 +61,8 @@ class WebWindow final : public ShellWindow {
   static void onViewClose(WebKitWebView*, gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
-  static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* message,
-                                  WebKitScriptMessageReply* reply, gpointer self);
+  static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message,
+                              gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer self);
   int scale() const;
   void applySizeHints(Size logical);
@@ -74,9 +77,8 @@ class WebWindow final : public ShellWindow {
     guint timeout = 0;
   };
 
-  Application& app_;
+  GtkBackend& backend_;
   WindowOptions options_;
-  std::string bridgeHash_;
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> view_;

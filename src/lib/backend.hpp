@@ -1,0 +1,214 @@
+// What the host core asks of a platform, and what a platform may ask of the
+// core. Everything above this line (operations, bridge, events, stores,
+// window rules) is plain C++ in src/lib; one backend per platform
+// (src/platform/<name>/) implements Backend and NativeWindow and nothing more.
+//
+// Threads: every call in either direction happens on the UI thread (the one
+// that runs Backend::run), except Backend::post, which any thread may call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/assets.hpp"
+#include "lib/autostart.hpp"
+#include "lib/config.hpp"
+#include "lib/dispatch.hpp"
+#include "lib/window_options.hpp"
+
+namespace velmorane {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+
+// A monitor, every length in physical pixels.
+struct MonitorInfo {
+  std::optional<std::string> name;
+  double scaleFactor = 1;
+  Point position;
+  Size size;
+  Point workAreaPosition;
+  Size workAreaSize;
+};
+
+// One top-level window with its web view, made by Backend::openWindow.
+// Physical pixels are logical pixels times the scale factor. Requests are
+// best effort: a platform that cannot honour one ignores it.
+class NativeWindow {
+ public:
+  // Destroying the object closes the window if it is still open, without a
+  // call to BackendHost::windowClosed.
+  virtual ~NativeWindow() = default;
+
+  // As given in the options.
+  virtual const std::string& label() const = 0;
+  // The address of the page shown now; "" before the first load.
+  virtual std::string pageUrl() const = 0;
+
+  virtual void show() = 0;
+  virtual void hide() = 0;   // stays open, only invisible
+  virtual void close() = 0;  // as the user would; windowClosed follows once it is gone
+  virtual void minimize() = 0;
+  virtual void unminimize() = 0;
+  virtual void setFocus() = 0;                        // raise and take the keyboard focus
+  virtual void setAlwaysOnTop(bool onTop) = 0;        // above ordinary windows
+  virtual void setAlwaysOnBottom(bool onBottom) = 0;  // below ordinary windows (desktop level)
+  virtual void setPosition(Point physical) = 0;       // the frame's top-left corner
+  virtual void setSize(Size logical) = 0;             // the content area
+  virtual void startDragging() = 0;  // moves with the pointer until its button is released
+  // As setPosition and setSize, then `done` once the window has the new
+  // geometry (or the window manager has had a short while to apply it), so
+  // that the next read sees it.
+  virtual void requestPosition(Point physical, std::function<void()> done) {
+    setPosition(physical);
+    done();
+  }
+  virtual void requestSize(Size logical, std::function<void()> done) {
+    setSize(logical);
+    done();
+  }
+
+  virtual double scaleFactor() const = 0;
+  virtual Point outerPosition() const = 0;  // physical
+  virtual Size innerSize() const = 0;       // physical
+  virtual Size outerSize() const = 0;       // physical, frame included
+  virtual std::optional<MonitorInfo> currentMonitor() const = 0;
+  virtual bool isVisible() const = 0;
+
+  // Runs a script in the page shown now, in the page's own world, after every
+  // script handed over before it. Bridge answers and events arrive this way.
+  virtual void runScript(const std::string& script) = 0;
+};
+
+// What the shell operations see of the window set.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // An open window, or null.
+  virtual NativeWindow* findWindow(std::string_view label) = 0;
+  // Labels of the open windows, oldest first.
+  virtual std::vector<std::string> windowLabels() const = 0;
+  // Checks and opens a window and loads its page; the reason when it cannot.
+  virtual std::optional<std::string> createWindow(const WindowOptions& options) = 0;
+};
+
+// One line of the tray menu; an empty id makes a separator.
+struct TrayMenuItem {
+  std::string id;
+  std::string text;
+};
+
+struct TraySpec {
+  std::string id;                          // "velmorane-tray"
+  std::string tooltip;                     // also the title where the tray shows one
+  std::span<const std::uint8_t> iconRgba;  // 32 × 32 RGBA, rows top to bottom
+  std::vector<TrayMenuItem> menu;          // opened by the secondary (right) button
+  std::function<void(const std::string& itemId)> onMenuItem;
+  // The primary (left) button released over the icon; nothing else calls it.
+  std::function<void()> onPrimaryClick;
+};
+
+// The notification-area icon; destroying it removes the icon.
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+  // Whether a tray holds the icon now; false where the desktop has none.
+  virtual bool shown() const { return true; }
+};
+
+// The core, as a backend sees it. Implemented by the core (Host).
+class BackendHost : public Shell {
+ public:
+  // A page posted one bridge message. `window` is the window whose web view
+  // the message arrived on: never anything the page says about itself.
+  virtual void receive(NativeWindow& window, std::string_view message) = 0;
+  // The window's page went away (navigation, reload, web process ended).
+  virtual void pageChanged(NativeWindow& window) = 0;
+  // The window is gone; the object stays valid until the core destroys it.
+  virtual void windowClosed(NativeWindow& window) = 0;
+  // Answers a request for an address of the app's origin (kAppOrigin).
+  // `window` is the requesting window, or null when unknown.
+  virtual AssetResponse serve(std::string_view url, const NativeWindow* window) = 0;
+  // A host-originated event ("clock-changed") for every window listening.
+  virtual void broadcast(const std::string& event, const Json& payload) = 0;
+};
+
+// One platform: windows with web views, the UI loop, the tray, the desktop.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // A JavaScript expression, evaluated once at document start, that gives the
+  // function posting one message text to this window's host side, or null
+  // when the page has no channel. What arrives goes to BackendHost::receive.
+  virtual std::string bridgePostFunction() const = 0;
+
+  // Opens a window with a web view as the options say, adds `bridgeScript` at
+  // document start to every top-frame page of the app's origin, serves that
+  // origin through BackendHost::serve, keeps every frame on it, and starts
+  // loading options.url. Throws std::runtime_error when it cannot.
+  virtual std::unique_ptr<NativeWindow> openWindow(const WindowOptions& options,
+                                                   const std::string& bridgeScript) = 0;
+
+  // Runs the UI loop until quit() takes effect.
+  virtual void run() = 0;
+  // Ends run() once the loop takes the request; safe to call more than once.
+  virtual void quit() = 0;
+  // Runs the task on the UI thread after the tasks posted before it; any
+  // thread may call it. A task that throws is reported on standard error.
+  virtual void post(std::function<void()> task) = 0;
+
+  // Hands an address (already checked by the core) to the desktop's default
+  // handler without waiting; never through a shell. Failures are ignored.
+  virtual void openExternal(const std::string& url) = 0;
+
+  // Shows the notification-area icon with its menu. Throws std::runtime_error
+  // when it cannot (start-up then fails).
+  virtual std::unique_ptr<TrayIcon> createTray(const TraySpec& spec) = 0;
+
+  // The platform's launch-at-login facility.
+  virtual std::unique_ptr<Autostart> createAutostart() = 0;
+
+  // The system's name for the pages ("linux", "windows"), which word some
+  // texts by it.
+  virtual std::string osName() const = 0;
+
+  // One copy per user session. The first start gets true and later starts
+  // reach `onAnotherStart` on the UI thread; a later start gets false once the
+  // running copy has taken over, and should end with status 0. Throws when
+  // a running copy does not answer. Where the platform has no way to tell,
+  // every start is the first.
+  virtual bool claimSingleInstance(std::function<void()> onAnotherStart) {
+    (void)onAnotherStart;
+    return true;
+  }
+
+  // The widget was just hidden with no tray showing the icon: tells the user,
+  // once, how to bring it back (a desktop notification where there is one).
+  virtual void tellWayBack() {}
+};
+
+struct BackendOptions {
+  AppIdentity identity;
+  std::span<const std::uint8_t> iconRgba;  // the window icon, 32 × 32 RGBA
+  bool automation = false;                 // WebDriver may drive the web views (test builds)
+};
+
+// Defined once per backend. Throws std::runtime_error when the platform cannot
+// start (no display, no web-view runtime).
+std::unique_ptr<Backend> createBackend(BackendHost& host, const BackendOptions& options);
+
+}  // namespace velmorane

@@ -1,0 +1,234 @@
+#include "lib/host.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "lib/commands.hpp"
+#include "lib/data_folder.hpp"
+#include "lib/digest.hpp"
+#include "lib/origin.hpp"
+#include "lib/platform_files.hpp"
+#include "lib/shell_ops.hpp"
+
+namespace velmorane {
+
+Host::Host(Setup setup, const BackendFactory& makeBackend) : setup_(std::move(setup)) {
+  backend_ = makeBackend(
+      *this, BackendOptions{setup_.config.identity, setup_.iconRgba, setup_.automation});
+  if (!backend_) throw StartupError("no platform backend");
+  postFunction_ = backend_->bridgePostFunction();
+  stores_ = std::make_unique<StoreRegistry>(setup_.dataFolder);
+  autostart_ = backend_->createAutostart();
+
+  addAppOps(dispatcher_, setup_.config.identity);
+  // What the pages word per system, and whether the widget has a tray to go
+  // to when hidden.
+  dispatcher_.add("app.platform", [this](const CallContext&, const Json&, const Reply& reply) {
+    reply.value(Json{{"os", backend_->osName()}, {"trayIcon", tray_ && tray_->shown()}});
+  });
+  addWindowOps(dispatcher_, *this);
+  addWebviewOps(dispatcher_, *this);
+  addEventOps(dispatcher_, events_, *this);
+  addStoreOps(dispatcher_, *stores_,
+              [this](std::function<void()> task) { backend_->post(std::move(task)); });
+  addAutostartOps(dispatcher_, *autostart_);
+  addCommandOps(dispatcher_, *this);
+}
+
+Host::~Host() {
+  ending_ = true;
+  tray_.reset();
+  windows_.clear();
+  // Pending saves are written, and no worker posts to a backend that is gone.
+  stores_->shutdown();
+}
+
+int Host::run() {
+  if (setup_.singleInstance) {
+    try {
+      // A second start shows the running copy's widget, as the tray does.
+      if (!backend_->claimSingleInstance([this] { showMainWindow(); })) return 0;
+    } catch (const std::exception& e) {
+      throw StartupError(e.what());
+    }
+  }
+  for (const auto& window : setup_.config.windows) {
+    if (!window.create) continue;
+    if (auto failure = createWindow(window.options)) throw StartupError(*failure);
+  }
+  // The set-up step: the tray icon. A failure here is a failed start-up.
+  try {
+    tray_ = backend_->createTray(traySpec());
+  } catch (const std::exception& e) {
+    throw StartupError(std::string("the tray icon cannot be created: ") + e.what());
+  }
+  backend_->run();
+  ending_ = true;
+  tray_.reset();
+  windows_.clear();
+  stores_->shutdown();
+  return 0;
+}
+
+void Host::quit() { backend_->quit(); }
+
+void Host::showMainWindow() {
+  NativeWindow* main = findWindow("main");
+  if (!main) return;
+  main->unminimize();
+  main->show();
+  main->setFocus();
+}
+
+TraySpec Host::traySpec() {
+  TraySpec spec;
+  spec.id = "velmorane-tray";
+  spec.tooltip = setup_.config.identity.productName;
+  spec.iconRgba = setup_.iconRgba;
+  spec.menu = {{"show", "Show widget"}, {"", ""}, {"quit", "Quit " + spec.tooltip}};
+  spec.onMenuItem = [this](const std::string& id) {
+    if (id == "show") showMainWindow();
+    if (id == "quit") quit();
+  };
+  spec.onPrimaryClick = [this] { showMainWindow(); };
+  return spec;
+}
+
+NativeWindow* Host::findWindow(std::string_view label) {
+  for (const auto& entry : windows_) {
+    if (!entry.closed && entry.window->label() == label) return entry.window.get();
+  }
+  return nullptr;
+}
+
+std::vector<std::string> Host::windowLabels() const {
+  std::vector<std::string> labels;
+  for (const auto& entry : windows_) {
+    if (!entry.closed) labels.push_back(entry.window->label());
+  }
+  return labels;
+}
+
+std::optional<std::string> Host::createWindow(const WindowOptions& options) {
+  if (ending_) return "the application is ending";
+  if (!isValidLabel(options.label)) return "invalid window label";
+  if (findWindow(options.label))
+    return "a window labelled \"" + options.label + "\" already exists";
+  if (!isAppOrigin(options.url)) return "windows show the app's own pages only";
+  try {
+    std::shared_ptr<NativeWindow> window =
+        backend_->openWindow(options, bridgeScriptFor(options.label));
+    if (!window) return "the window could not be opened";
+    windows_.push_back({std::move(window)});
+  } catch (const std::exception& e) {
+    return std::string("the window could not be opened: ") + e.what();
+  }
+  return std::nullopt;
+}
+
+Host::WindowEntry* Host::openEntryOf(const NativeWindow& window) {
+  for (auto& entry : windows_) {
+    if (entry.window.get() == &window) return entry.closed ? nullptr : &entry;
+  }
+  return nullptr;
+}
+
+void Host::receive(NativeWindow& window, std::string_view message) {
+  WindowEntry* entry = openEntryOf(window);
+  if (!entry) return;
+  std::weak_ptr<NativeWindow> target = entry->window;
+  // The label is the backend's (the channel the message came on) and the
+  // address the web view's: nothing the page says decides either.
+  CallContext caller{window.label(), window.pageUrl()};
+  bridge_.handle(caller, message, [this, target](const Json& id, bool ok, const Json& payload) {
+    auto answer = [target, script = settleScript(id, ok, payload)] {
+      if (auto w = target.lock()) w->runScript(script);
+    };
+    // A reply dropped on a worker still answers, from the UI thread.
+    if (std::this_thread::get_id() == uiThread_) {
+      answer();
+    } else {
+      backend_->post(std::move(answer));
+    }
+  });
+}
+
+void Host::pageChanged(NativeWindow& window) {
+  if (openEntryOf(window)) events_.forget(window.label());
+}
+
+void Host::windowClosed(NativeWindow& window) {
+  WindowEntry* entry = openEntryOf(window);
+  if (!entry) return;
+  entry->closed = true;
+  events_.forget(window.label());
+  if (ending_) return;
+  const NativeWindow* gone = &window;
+  // Freed on the next turn of the loop, not inside the platform's own
+  // close handling.
+  backend_->post([this, gone] {
+    std::erase_if(windows_, [gone](const WindowEntry& e) { return e.window.get() == gone; });
+    bool anyOpen = std::any_of(windows_.begin(), windows_.end(),
+                               [](const WindowEntry& e) { return !e.closed; });
+    if (!anyOpen && !ending_) quit();
+  });
+}
+
+AssetResponse Host::serve(std::string_view url, const NativeWindow* window) {
+  auto path = appOriginRest(url);
+  if (!path) {
+    AssetResponse missing;
+    missing.status = 404;
+    missing.contentType = "text/plain";
+    missing.body = "not found";
+    return missing;
+  }
+  std::vector<std::string> injected;
+  if (window) injected.push_back(cspHashSource(bridgeScriptFor(window->label())));
+  return setup_.assets.serve(*path, injected);
+}
+
+void Host::broadcast(const std::string& event, const Json& payload) {
+  broadcastEvent(events_, *this, event, payload);
+}
+
+void Host::deliver(const std::string& label, const std::string& event, const Json& payload) {
+  if (NativeWindow* window = findWindow(label)) {
+    window->runScript(eventDeliveryScript(event, payload));
+  }
+}
+
+void Host::hideMainWindow() {
+  backend_->post([this] {
+    NativeWindow* main = findWindow("main");
+    if (!main) return;
+    main->hide();
+    if (!tray_ || !tray_->shown()) backend_->tellWayBack();
+  });
+}
+
+void Host::launchDefaultHandler(const std::string& uri) { backend_->openExternal(uri); }
+
+std::string Host::bridgeScriptFor(const std::string& label) const {
+  return bridgeScript(label, postFunction_);
+}
+
+int runApplication(const EmbeddedContent& content, bool automation,
+                   const BackendFactory& makeBackend, bool singleInstance) {
+  try {
+    AppConfig config = parseAppConfig(content.appConfig);
+    AssetServer assets(content.assets, content.inlineHashes, config.policy.shipped);
+    std::filesystem::path dataFolder =
+        perUserDataFolder(userFolder(UserFolder::Data), config.identity.identifier);
+    Host host(
+        Host::Setup{std::move(config), parseCapabilityList(content.capabilities), std::move(assets),
+                    std::move(dataFolder), content.iconRgba, automation, singleInstance},
+        makeBackend);
+    return host.run();
+  } catch (const std::exception& e) {
+    std::cerr << "running the application failed: " << e.what() << std::endl;
+    return 1;
+  }
+}
+
+}  // namespace velmorane

@@ -1,0 +1,363 @@
+#include "lib/host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <thread>
+
+#include "lib/bridge.hpp"
+#include "lib/digest.hpp"
+
+namespace velmorane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window that records what the core asks of it.
+class FakeWindow : public NativeWindow {
+ public:
+  FakeWindow(std::string label, std::string url) : label_(std::move(label)), url_(std::move(url)) {}
+  const std::string& label() const override { return label_; }
+  std::string pageUrl() const override { return url_; }
+  void show() override { log.push_back("show"); }
+  void hide() override { log.push_back("hide"); }
+  void close() override { log.push_back("close"); }
+  void minimize() override { log.push_back("minimize"); }
+  void unminimize() override { log.push_back("unminimize"); }
+  void setFocus() override { log.push_back("focus"); }
+  void setAlwaysOnTop(bool) override {}
+  void setAlwaysOnBottom(bool) override {}
+  void setPosition(Point) override {}
+  void setSize(Size) override {}
+  void startDragging() override {}
+  double scaleFactor() const override { return 1; }
+  Point outerPosition() const override { return {}; }
+  Size innerSize() const override { return {}; }
+  Size outerSize() const override { return {}; }
+  std::optional<MonitorInfo> currentMonitor() const override { return std::nullopt; }
+  bool isVisible() const override { return true; }
+  void runScript(const std::string& script) override { scripts.push_back(script); }
+
+  void navigate(std::string url) { url_ = std::move(url); }
+
+  std::vector<std::string> log;
+  std::vector<std::string> scripts;
+
+ private:
+  std::string label_;
+  std::string url_;
+};
+
+class NoAutostart : public Autostart {
+ public:
+  void enable() override {}
+  void disable() override {}
+  bool isEnabled() override { return false; }
+};
+
+class FakeTray : public TrayIcon {};
+
+// A backend whose loop is a queue the test turns by hand.
+class FakeBackend : public Backend {
+ public:
+  std::string bridgePostFunction() const override { return "(() => null)()"; }
+  std::unique_ptr<NativeWindow> openWindow(const WindowOptions& options,
+                                           const std::string& bridgeScript) override {
+    if (refuseWindows) throw std::runtime_error("no web view runtime");
+    auto window = std::make_unique<FakeWindow>(options.label, options.url);
+    opened.push_back(window.get());
+    scripts.push_back(bridgeScript);
+    return window;
+  }
+  void run() override { turn(); }
+  void quit() override { ++quits; }
+  void post(std::function<void()> task) override {
+    std::lock_guard lock(mutex);
+    posted.push_back(std::move(task));
+  }
+  void openExternal(const std::string& url) override { launched.push_back(url); }
+  std::unique_ptr<TrayIcon> createTray(const TraySpec& spec) override {
+    if (refuseTray) throw std::runtime_error("no notification area");
+    tray = spec;
+    return std::make_unique<FakeTray>();
+  }
+  std::unique_ptr<Autostart> createAutostart() override { return std::make_unique<NoAutostart>(); }
+  std::string osName() const override { return "test"; }
+
+  // Runs what was posted, including what those tasks post.
+  void turn() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex);
+        if (posted.empty()) return;
+        task = std::move(posted.front());
+        posted.pop_front();
+      }
+      task();
+    }
+  }
+
+  bool refuseWindows = false;
+  bool refuseTray = false;
+  int quits = 0;
+  std::vector<FakeWindow*> opened;
+  std::vector<std::string> scripts;
+  std::vector<std::string> launched;
+  std::optional<TraySpec> tray;
+  std::mutex mutex;
+  std::deque<std::function<void()>> posted;
+};
+
+constexpr const char* kPage = "velmorane://localhost/index.html";
+
+AppConfig testConfig() {
+  AppConfig config;
+  config.identity = {"Velmorane", "1.0.1", "com.velmorane.widget", "A desk widget"};
+  WindowConfig main;
+  main.options.label = "main";
+  main.options.url = kPage;
+  config.windows.push_back(main);
+  return config;
+}
+
+Capability testCapability() {
+  Capability c;
+  c.identifier = "default";
+  c.local = true;
+  c.windows = {"main", "settings", "tasks"};
+  c.operations = {"app.version", "event.listen", "event.emit", "window.show"};
+  return c;
+}
+
+class HostTest : public ::testing::Test {
+ protected:
+  HostTest()
+      : folder_(fs::temp_directory_path() /
+                ("velmorane-host-" +
+                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        host_(
+            Host::Setup{
+                testConfig(), {testCapability()}, AssetServer({}, {}, {}), folder_, {}, false},
+            [this](BackendHost&, const BackendOptions&) {
+              auto backend = std::make_unique<FakeBackend>();
+              backend_ = backend.get();
+              return backend;
+            }) {}
+  ~HostTest() override {
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+
+  FakeWindow& open(const std::string& label) {
+    WindowOptions options;
+    options.label = label;
+    options.url = std::string(kPage) + "?window=" + label;
+    EXPECT_EQ(host_.createWindow(options), std::nullopt);
+    return *backend_->opened.back();
+  }
+
+  // The answer a page gets for one message, from the settle script the core
+  // runs in its window.
+  std::string lastScript(FakeWindow& window) {
+    return window.scripts.empty() ? "" : window.scripts.back();
+  }
+
+  fs::path folder_;
+  FakeBackend* backend_ = nullptr;
+  Host host_;
+};
+
+TEST_F(HostTest, RunOpensTheConfiguredWindowsThenTheTray) {
+  EXPECT_EQ(host_.run(), 0);
+  ASSERT_EQ(backend_->opened.size(), 1u);
+  EXPECT_EQ(backend_->opened[0]->label(), "main");
+  // Each window's page gets the bridge for its own label and the backend's channel.
+  EXPECT_EQ(backend_->scripts[0], bridgeScript("main", backend_->bridgePostFunction()));
+  ASSERT_TRUE(backend_->tray.has_value());
+  EXPECT_EQ(backend_->tray->id, "velmorane-tray");
+  EXPECT_EQ(backend_->tray->tooltip, "Velmorane");
+  ASSERT_EQ(backend_->tray->menu.size(), 3u);
+  EXPECT_EQ(backend_->tray->menu[0].text, "Show widget");
+  EXPECT_EQ(backend_->tray->menu[1].id, "");
+  EXPECT_EQ(backend_->tray->menu[2].text, "Quit Velmorane");
+}
+
+TEST_F(HostTest, StartupFailsWhenTheTrayCannotBeMade) {
+  backend_->refuseTray = true;
+  EXPECT_THROW(host_.run(), StartupError);
+}
+
+TEST_F(HostTest, WindowCreationChecksComeFirst) {
+  open("main");
+  struct Case {
+    const char* label;
+    const char* url;
+    const char* reason;
+  } cases[] = {
+      {"main", kPage, "a window labelled \"main\" already exists"},
+      {"bad label", kPage, "invalid window label"},
+      {"", kPage, "invalid window label"},
+      {"tasks", "https://example.org/", "windows show the app's own pages only"},
+      {"tasks", "velmorane://localhost.example.org/", "windows show the app's own pages only"},
+  };
+  for (const auto& c : cases) {
+    WindowOptions options;
+    options.label = c.label;
+    options.url = c.url;
+    EXPECT_EQ(host_.createWindow(options), std::optional<std::string>(c.reason)) << c.label;
+  }
+  EXPECT_EQ(backend_->opened.size(), 1u);
+
+  backend_->refuseWindows = true;
+  WindowOptions options;
+  options.label = "tasks";
+  options.url = kPage;
+  auto failure = host_.createWindow(options);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_NE(failure->find("no web view runtime"), std::string::npos) << *failure;
+  EXPECT_EQ(host_.windowLabels(), std::vector<std::string>{"main"});
+}
+
+TEST_F(HostTest, ClosingTheLastWindowEndsTheProgram) {
+  FakeWindow& main = open("main");
+  FakeWindow& settings = open("settings");
+
+  host_.windowClosed(settings);
+  EXPECT_EQ(host_.windowLabels(), std::vector<std::string>{"main"});
+  backend_->turn();
+  EXPECT_EQ(backend_->quits, 0);
+
+  host_.windowClosed(main);
+  EXPECT_EQ(host_.findWindow("main"), nullptr);
+  EXPECT_EQ(backend_->quits, 0);  // not inside the platform's close handling
+  backend_->turn();
+  EXPECT_EQ(backend_->quits, 1);
+}
+
+TEST_F(HostTest, AWindowClosedWhileAnotherOpensKeepsTheProgramRunning) {
+  FakeWindow& main = open("main");
+  host_.windowClosed(main);
+  open("settings");
+  backend_->turn();
+  EXPECT_EQ(backend_->quits, 0);
+  EXPECT_EQ(host_.windowLabels(), std::vector<std::string>{"settings"});
+}
+
+TEST_F(HostTest, ShowRoutineUnminimisesShowsAndFocusesTheWidgetOnly) {
+  FakeWindow& main = open("main");
+  FakeWindow& settings = open("settings");
+  backend_->tray = host_.traySpec();
+  backend_->tray->onPrimaryClick();
+  backend_->tray->onMenuItem("show");
+  backend_->tray->onMenuItem("nothing");
+  EXPECT_EQ(main.log, (std::vector<std::string>{"unminimize", "show", "focus", "unminimize", "show",
+                                                "focus"}));
+  EXPECT_TRUE(settings.log.empty());
+  EXPECT_EQ(backend_->quits, 0);
+  backend_->tray->onMenuItem("quit");
+  EXPECT_EQ(backend_->quits, 1);
+}
+
+TEST_F(HostTest, ShowRoutineWithoutTheWidgetDoesNothing) {
+  FakeWindow& settings = open("settings");
+  host_.showMainWindow();
+  EXPECT_TRUE(settings.log.empty());
+}
+
+TEST_F(HostTest, ACallSettlesInTheWindowThatMadeIt) {
+  FakeWindow& main = open("main");
+  FakeWindow& tasks = open("tasks");
+  host_.receive(main, R"({"id":"p.1","op":"app.version","args":{}})");
+  EXPECT_EQ(lastScript(main), settleScript("p.1", true, "1.0.1"));
+  EXPECT_TRUE(tasks.scripts.empty());
+
+  // A window without the grant is refused, in its own page.
+  FakeWindow& other = open("other");
+  host_.receive(other, R"({"id":7,"op":"app.version"})");
+  ASSERT_EQ(other.scripts.size(), 1u);
+  EXPECT_NE(other.scripts[0].find("__settle(7,false,"), std::string::npos) << other.scripts[0];
+  EXPECT_NE(other.scripts[0].find("permission denied"), std::string::npos) << other.scripts[0];
+}
+
+TEST_F(HostTest, ACallFromAForeignPageIsRefusedEvenForCommands) {
+  FakeWindow& main = open("main");
+  main.navigate("https://example.org/");
+  host_.receive(main, R"({"id":1,"op":"hide_to_tray"})");
+  ASSERT_EQ(main.scripts.size(), 1u);
+  EXPECT_NE(main.scripts[0].find("permission denied"), std::string::npos);
+  backend_->turn();
+  EXPECT_TRUE(main.log.empty());
+}
+
+TEST_F(HostTest, AnswersForAClosedWindowGoNowhere) {
+  FakeWindow& main = open("main");
+  open("settings");
+  host_.windowClosed(main);
+  host_.receive(main, R"({"id":1,"op":"app.version"})");
+  EXPECT_TRUE(main.scripts.empty());
+}
+
+TEST_F(HostTest, ACallAnsweredFromTheWorkerSettlesOnceOnTheUiThread) {
+  FakeWindow& main = open("main");
+  host_.receive(main, R"({"id":1,"op":"store.load","args":{"path":"x.json"}})");
+  ASSERT_EQ(main.scripts, std::vector<std::string>{settleScript(1, true, 0)});
+  host_.receive(main, R"({"id":2,"op":"store.set","args":{"rid":0,"key":"k","value":1}})");
+  host_.receive(main, R"({"id":3,"op":"store.save","args":{"rid":0}})");
+  EXPECT_EQ(main.scripts.size(), 2u);  // the save answers once written
+  for (int i = 0; i < 500 && main.scripts.size() < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    backend_->turn();
+  }
+  ASSERT_EQ(main.scripts.size(), 3u);
+  EXPECT_EQ(main.scripts[2], settleScript(3, true, nullptr));
+  EXPECT_TRUE(fs::exists(folder_ / "x.json"));
+}
+
+TEST_F(HostTest, EventsReachListenersAndForgetReplacedPages) {
+  FakeWindow& main = open("main");
+  FakeWindow& settings = open("settings");
+  host_.receive(main, R"({"id":1,"op":"event.listen","args":{"event":"clock-changed"}})");
+  host_.receive(settings, R"({"id":1,"op":"event.listen","args":{"event":"clock-changed"}})");
+  main.scripts.clear();
+  settings.scripts.clear();
+
+  host_.broadcast("clock-changed", {{"at", 1}});
+  EXPECT_EQ(main.scripts,
+            std::vector<std::string>{eventDeliveryScript("clock-changed", {{"at", 1}})});
+  EXPECT_EQ(settings.scripts.size(), 1u);
+
+  host_.pageChanged(settings);
+  host_.broadcast("clock-changed", nullptr);
+  EXPECT_EQ(main.scripts.size(), 2u);
+  EXPECT_EQ(settings.scripts.size(), 1u);
+}
+
+TEST_F(HostTest, CommandsGoThroughTheBackend) {
+  FakeWindow& main = open("main");
+  FakeWindow& settings = open("settings");
+  host_.receive(settings, R"({"id":1,"op":"hide_to_tray"})");
+  host_.receive(settings,
+                R"({"id":2,"op":"open_external","args":{"url":"https://example.org/a b"}})");
+  host_.receive(settings, R"({"id":3,"op":"open_external","args":{"url":"file:///etc/passwd"}})");
+  backend_->turn();
+  EXPECT_EQ(main.log, std::vector<std::string>{"hide"});
+  EXPECT_TRUE(settings.log.empty());
+  EXPECT_EQ(backend_->launched, std::vector<std::string>{"https://example.org/a b"});
+  host_.receive(settings, R"({"id":4,"op":"quit_app"})");
+  EXPECT_EQ(backend_->quits, 1);
+}
+
+TEST_F(HostTest, ServingAPageAllowsItsWindowsBridgeScript) {
+  FakeWindow& main = open("main");
+  // The empty table has no document: the answer is the not-found one, but a
+  // foreign address never even reaches the table.
+  EXPECT_EQ(host_.serve("velmorane://localhost/index.html", &main).status, 404);
+  EXPECT_EQ(host_.serve("https://example.org/index.html", &main).status, 404);
+}
+
+}  // namespace
+}  // namespace velmorane
