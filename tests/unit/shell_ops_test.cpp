@@ -130,8 +130,8 @@ TEST_F(ShellOps, MovesAndResizesAnswerOnceTheWindowHasApplied) {
   for (const auto& [op, args] : {std::pair{"window.set_position", Json{{"x", 5}, {"y", 6}}},
                                  std::pair{"window.set_size", Json{{"width", 7}, {"height", 8}}}}) {
     int answers = 0;
-    (*dispatcher_.find(op))({"late", "velmorane://localhost/index.html"}, args,
-                            Reply([&](bool ok, const Json&) { answers += ok ? 1 : 100; }));
+    dispatcher_.call(op, {"late", "velmorane://localhost/index.html"}, args,
+                     Reply([&](bool ok, const Json&) { answers += ok ? 1 : 100; }));
     EXPECT_EQ(answers, 0) << op << " answered before the window had it";
     ASSERT_EQ(window.pending.size(), 1u);
     window.pending.front()();
