@@ -2,6 +2,7 @@
 # builds and runs every test.
 BUILD ?= build
 TEST_BUILD ?= build-test
+WINDOWS_BUILD ?= build-windows
 # The unit tests build without any platform library, which keeps the core
 # platform-free.
 UNIT_BUILD ?= build-unit
@@ -12,8 +13,8 @@ OUR_FLAGS = -DVELMORANE_WERROR=ON
 WINDOW_MANAGERS ?= xfwm4 mutter
 WINDOW_TESTS = ./widget.test.mjs ./widget-window.test.mjs ./calendar.test.mjs ./tray.test.mjs ./desktop.test.mjs
 
-.PHONY: all bootstrap build run test test-unit bench install package clean format \
-	windows windows-package
+.PHONY: all bootstrap build run windows test-windows windows-package test test-unit bench install \
+	package clean format
 
 all: build
 
@@ -47,6 +48,17 @@ test: bootstrap test-unit $(TEST_BUILD)/velmorane
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
 	@for wm in $(WINDOW_MANAGERS); do echo "== window tests under $$wm"; \
 	  VELMORANE_E2E_WM=$$wm VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run $(WINDOW_TESTS) || exit 1; done
+	$(MAKE) test-windows
+
+# The Windows program, cross-compiled: $(WINDOWS_BUILD)/velmorane.exe.
+windows: bootstrap
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVELMORANE_WERROR=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# Its tests under Wine: the core's unit tests, the backend's, the missing runtime.
+test-windows: windows
+	tests/windows/run $(WINDOWS_BUILD)
 
 bench: build
 	@for b in bench/*/run; do echo "== $$b"; $$b $(BUILD); done
@@ -59,11 +71,6 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# PLACEHOLDER until the MinGW build lands: on merge the real `windows` target
-# (which builds build-windows/velmorane.exe) replaces this one.
-windows:
-	@test -f build-windows/velmorane.exe || { echo "build-windows/velmorane.exe is missing" >&2; exit 1; }
-
 # Builds build-windows/velmorane-<version>-setup.exe (per-user installer)
 # and build-windows/velmorane-<version>-windows-x64.zip (portable).
 windows-package: windows
@@ -73,6 +80,6 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(UNIT_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(UNIT_BUILD) $(WINDOWS_BUILD)
 
 FORCE:

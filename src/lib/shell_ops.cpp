@@ -116,6 +116,13 @@ void addWindowOps(Dispatcher& dispatcher, Shell& shell) {
                 w.setAlwaysOnTop(*onTop);
                 return Json(nullptr);
               });
+  addWindowOp(dispatcher, shell, "set_always_on_bottom",
+              [](NativeWindow& w, const Json& args, const std::string& op) {
+                auto onBottom = optionalBool(args, "alwaysOnBottom", op);
+                if (!onBottom) badArgument("alwaysOnBottom", op, "a boolean");
+                w.setAlwaysOnBottom(*onBottom);
+                return Json(nullptr);
+              });
   // Both answer once the window has moved or resized, so that a page's next
   // read of the geometry sees the change.
   addDeferredWindowOp(

@@ -27,14 +27,16 @@ export function test(name, fn, { timeout = TEST_TIMEOUT_MS } = {}) {
 /**
  * Starts the program under a WebDriver session; every helper that starts it
  * comes here. With `fakeTime` ("YYYY-MM-DD hh:mm:ss") the program runs under
- * faketime from that local time on; with `statusFile` its exit status is
- * written there when it ends; `wrapper` is a command that runs the program
- * given as its last words (`env NAME=VALUE`); `args` go to the program. Inside
- * a test the session also ends with it.
+ * faketime from that local time on; with `timeZone` (a zone name such as
+ * "America/New_York") in that zone, the fake time too; with `statusFile` its
+ * exit status is written there when it ends; `wrapper` is a command that runs
+ * the program given as its last words (`env NAME=VALUE`); `args` go to the
+ * program. Inside a test the session also ends with it.
  */
-export async function launch({ fakeTime, statusFile, wrapper = [], args = [] } = {}) {
+export async function launch({ fakeTime, timeZone, statusFile, wrapper = [], args = [] } = {}) {
   let command = [...wrapper, process.env.VELMORANE_BIN, '--automation', ...args];
   if (fakeTime) command = [path.join(here, 'with-faketime'), fakeTime, ...command];
+  if (timeZone) command = ['/usr/bin/env', `TZ=${timeZone}`, ...command];
   if (statusFile) command = [path.join(here, 'record-exit'), statusFile, ...command];
   const options = { binary: command[0], args: command.slice(1) };
   const browser = await remote({
@@ -169,6 +171,9 @@ export const DEFAULT_SETTINGS_RECORD = Object.freeze({
   timeFormat: '12',
   showWeekday: false,
   nepaliDisplay: false,
+  clockZone: 'local',
+  showAdInCalendar: false,
+  placement: 'above',
 });
 
 /**
@@ -323,4 +328,21 @@ export async function openLabels(browser) {
   const answer = await invoke(browser, 'window.get_all_windows');
   assert(answer.ok, `get_all_windows: ${answer.message}`);
   return [...answer.value].sort();
+}
+
+// Records every change of the bell's ringing class in window.__ringLog, with
+// the page's clock; returns the state and time when recording began.
+export function recordBellRinging(browser, selector) {
+  return browser.execute((bellSelector) => {
+    const bell = document.querySelector(bellSelector);
+    const ringing = () => bell.classList.contains('widget__icon-btn--ringing');
+    window.__ringLog = [];
+    let last = ringing();
+    new MutationObserver(() => {
+      if (ringing() === last) return;
+      last = ringing();
+      window.__ringLog.push({ ringing: last, at: Date.now() });
+    }).observe(bell, { attributes: true, attributeFilter: ['class'] });
+    return { ringing: last, at: Date.now() };
+  }, selector);
 }

@@ -21,11 +21,11 @@ export const WIDGET_TITLE = WINDOW_TITLES.main;
  * partial record) in settings.json and `tasks` in tasks.json. Ends the
  * session and removes the files whatever happens.
  */
-export async function withWidget({ settings, tasks, fakeTime, statusFile } = {}, body) {
+export async function withWidget({ settings, tasks, fakeTime, timeZone, statusFile } = {}, body) {
   resetData();
   if (settings) writeStoreFile('settings.json', 'settings', settings);
   if (tasks) writeStoreFile('tasks.json', 'tasks', tasks);
-  const browser = await launch({ fakeTime, statusFile });
+  const browser = await launch({ fakeTime, timeZone, statusFile });
   try {
     return await body(browser);
   } finally {

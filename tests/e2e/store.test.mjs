@@ -86,7 +86,7 @@ test('a settings.json that is not JSON opens as the defaults and is kept as sett
     await openFromWidget(browser, 'settings');
     const checked = await browser.execute(() => [...document.querySelectorAll('input[type="radio"]:checked')]
       .map((input) => `${input.name}=${input.value}`).sort());
-    assertEqual(checked, ['layout=default', 'timeFormat=12'], 'choices shown');
+    assertEqual(checked, ['layout=default', 'placement=above', 'timeFormat=12'], 'choices shown');
     // Opening and reading leave the file alone.
     await sleep(500);
     assertEqual(readFileSync(dataFile('settings.json'), 'utf8'), broken, 'settings.json before a save');

@@ -5,7 +5,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { assert, assertEqual, invoke, test, waitFor, x11Window } from './harness.mjs';
+import { assert, assertEqual, invoke, test, waitFor, x11Window, recordBellRinging } from './harness.mjs';
 import {
   BELL, EXIT, GEAR, MINIMISE, assertGeometryHolds, resizePassesDone, clickOn, clippedTexts, focusedWindowId, mappedWindowIds,
   parkPointer, screenPointOf, screenshot, waitForGeometry, widgetWindow, withWidget, xdotool,
@@ -183,19 +183,7 @@ test('the exit button ends the program with status 0', async () => {
 test('with the hourly chime on, the bell rings from 11:00 for the length of 11 strikes (9.6 s)', async () => {
   // Half a minute before the hour: start-up takes a while on a busy machine.
   await withWidget({ fakeTime: '2025-04-14 10:59:30', settings: { hourlySpeaking: true } }, async (browser) => {
-    // Records every change of the bell's ringing class with the page's clock.
-    const before = await browser.execute((selector) => {
-      const bell = document.querySelector(selector);
-      const ringing = () => bell.classList.contains('widget__icon-btn--ringing');
-      window.__ringLog = [];
-      let last = ringing();
-      new MutationObserver(() => {
-        if (ringing() === last) return;
-        last = ringing();
-        window.__ringLog.push({ ringing: last, at: Date.now() });
-      }).observe(bell, { attributes: true, attributeFilter: ['class'] });
-      return { ringing: last, at: Date.now() };
-    }, BELL);
+    const before = await recordBellRinging(browser, BELL);
     assert(!before.ringing, 'ringing before the hour');
     const hour = new Date(2025, 3, 14, 11, 0, 0).getTime();
     assert(before.at < hour, `the start-up ended after the hour (${new Date(before.at).toTimeString()})`);

@@ -89,10 +89,11 @@ class BridgeFixture : public ::testing::Test {
 constexpr const char* kPage = "velmorane://localhost/index.html";
 
 TEST_F(BridgeFixture, AnswersAPermittedCall) {
-  auto answer = call("main", kPage, R"({"op":"app.version","args":{}})");
+  auto answer = call("main", kPage, R"({"id":1,"op":"app.version","args":{}})");
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.value, "1.0.1");
-  answer = call("tasks", kPage, R"({"op":"window.set_size","args":{"width":220,"height":86}})");
+  answer =
+      call("tasks", kPage, R"({"id":2,"op":"window.set_size","args":{"width":220,"height":86}})");
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(calls_, std::vector<std::string>{R"(tasks:{"height":86,"width":220})"});
 }
@@ -294,8 +295,8 @@ TEST_F(BridgeFixture, RandomAndTruncatedMessagesGetOneAnswerWhenTheyCan) {
     Json parsed = Json::parse(message, nullptr, false);
     bool answerable = !parsed.is_discarded() && bridgeMessageId(parsed).has_value();
     ASSERT_EQ(answer.count, answerable ? 1 : 0) << message;
-    if (!answer.ok) {
-      ASSERT_TRUE(answer.value.is_string());
+    if (answer.count == 1 && !answer.ok) {
+      ASSERT_TRUE(answer.value.is_string()) << message;
     }
     replyText(answer.value);
   }

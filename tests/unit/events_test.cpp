@@ -72,12 +72,16 @@ TEST_F(EventOps, UnlistenAndAPageThatGoesAwayStopDelivery) {
 }
 
 TEST_F(EventOps, RefusesBadEventNames) {
+  auto refused = [](const Json& answer) {
+    return answer.contains("error") &&
+           answer["error"].get<std::string>().rfind("invalid args `", 0) == 0;
+  };
   for (const Json& args : {Json{{"event", ""}}, Json{{"event", "a b"}}, Json{{"event", 5}},
                            Json::object(), Json{{"event", std::string(129, 'a')}}}) {
-    EXPECT_THROW(call("main", "event.emit", args), ArgumentError) << args;
-    EXPECT_THROW(call("main", "event.listen", args), ArgumentError) << args;
+    EXPECT_TRUE(refused(call("main", "event.emit", args))) << args;
+    EXPECT_TRUE(refused(call("main", "event.listen", args))) << args;
   }
-  EXPECT_THROW(call("main", "event.emit_to", {{"event", "ping"}}), ArgumentError);
+  EXPECT_TRUE(refused(call("main", "event.emit_to", {{"event", "ping"}})));
   EXPECT_TRUE(sink_.delivered.empty());
 }
 

@@ -128,7 +128,8 @@ Capability testCapability() {
   c.identifier = "default";
   c.local = true;
   c.windows = {"main", "settings", "tasks"};
-  c.operations = {"app.version", "event.listen", "event.emit", "window.show"};
+  c.operations = {"app.version", "event.listen", "event.emit", "window.show",
+                  "store.load",  "store.set",    "store.save"};
   return c;
 }
 
@@ -173,8 +174,8 @@ class HostTest : public ::testing::Test {
 
 TEST_F(HostTest, RunOpensTheConfiguredWindowsThenTheTray) {
   EXPECT_EQ(host_.run(), 0);
+  // The windows are gone once run returns; what they were opened with stays.
   ASSERT_EQ(backend_->opened.size(), 1u);
-  EXPECT_EQ(backend_->opened[0]->label(), "main");
   // Each window's page gets the bridge for its own label and the backend's channel.
   EXPECT_EQ(backend_->scripts[0], bridgeScript("main", backend_->bridgePostFunction()));
   ASSERT_TRUE(backend_->tray.has_value());

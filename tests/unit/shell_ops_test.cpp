@@ -101,9 +101,11 @@ TEST_F(ShellOps, WindowOperationsActOnTheNamedWindowOrTheCaller) {
   call("window.set_size", {{"label", "main"}, {"width", 330}, {"height", 40}});
   call("window.set_position", {{"label", "main"}, {"x", 40.4}, {"y", -252.5}});
   call("window.start_dragging", {{"label", "main"}});
+  call("window.set_always_on_top", {{"label", "main"}, {"alwaysOnTop", false}});
+  call("window.set_always_on_bottom", {{"label", "main"}, {"alwaysOnBottom", true}});
   EXPECT_EQ(shell_.windows[1]->log, std::vector<std::string>{"set_focus"});
-  EXPECT_EQ(main().log,
-            (std::vector<std::string>{"hide", "size 330x40", "position 40,-253", "drag"}));
+  EXPECT_EQ(main().log, (std::vector<std::string>{"hide", "size 330x40", "position 40,-253", "drag",
+                                                  "not on top", "on bottom"}));
   EXPECT_EQ(call("window.show", {{"label", "tasks"}}),
             (Json{{"error", "window not found: tasks"}}));
 }
@@ -181,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"window.set_position", R"({"x":null,"y":0})"},
                       BadArgs{"window.set_position", R"({"x":1e12,"y":0})"},
                       BadArgs{"window.set_always_on_top", R"({"alwaysOnTop":"yes"})"},
+                      BadArgs{"window.set_always_on_bottom", R"({"alwaysOnBottom":1})"},
+                      BadArgs{"window.set_always_on_bottom", R"({"alwaysOnTop":true})"},
                       BadArgs{"window.show", R"({"label":5})"},
                       BadArgs{"webview.create_webview_window", R"({"url":"index.html"})"},
                       BadArgs{"webview.create_webview_window",

@@ -102,7 +102,7 @@ const sameYmd = (a: YearMonthDate, b: YearMonthDate) =>
   a.year === b.year && a.month === b.month && a.date === b.date;
 const sameRecord = (a: DateRecord, b: DateRecord) => sameYmd(a, b) && a.day === b.day;
 
-describe('every day of the table', () => {
+describe('every day of the table', { timeout: 60_000 }, () => {
   it('walks the month lengths day by day, and BS round-trips through day numbers', () => {
     const faults: unknown[] = [];
     let n = 0;

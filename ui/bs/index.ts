@@ -6,7 +6,7 @@ export { dayNumberToBs } from './dayNumberToBs';
 export { adToDayNumber } from './adToDayNumber';
 export { dayNumberToAd } from './dayNumberToAd';
 export { convertBsToAd } from './convertBsToAd';
-export { convertAdToBs } from './convertAdToBs';
+export { convertAdToBs, convertAdDayToBs } from './convertAdToBs';
 export { localiseDigits } from './localiseDigits';
 export { formatBs } from './formatBs';
 export { parseBsText } from './parseBsText';

@@ -326,3 +326,67 @@ describe('HourlyChimeScheduler', () => {
     expect(() => scheduler.stop()).not.toThrow();
   });
 });
+
+describe('HourlyChimeScheduler in Nepal time', () => {
+  let savedZone: string | undefined;
+  let chimes: string[];
+  const record = (ms: number) => {
+    chimes.push(`${clock()} ${ms}`);
+  };
+
+  // New York is 9 h 45 min behind Nepal: Nepal's hours fall at a quarter past.
+  beforeEach(() => {
+    savedZone = process.env.TZ;
+    process.env.TZ = 'America/New_York';
+    chimes = [];
+  });
+  afterEach(() => {
+    if (savedZone === undefined) delete process.env.TZ;
+    else process.env.TZ = savedZone;
+  });
+
+  const newYork = (h: number, m = 0) => new Date(2025, 3, 13, h, m);
+
+  it("rings on Nepal's hour, with Nepal's hour, and not on the local one", () => {
+    vi.setSystemTime(newYork(20, 0));
+    const scheduler = new HourlyChimeScheduler(false, record);
+    scheduler.setZone('nepal');
+    scheduler.setEnabled(true);
+
+    vi.advanceTimersByTime(15 * 60_000 - 1);
+    expect(chimes).toEqual([]);
+    vi.advanceTimersByTime(1);
+    // 20:15 in New York is 06:00 in Nepal.
+    expect(chimes).toEqual(['20:15:00.000 5600']);
+    vi.advanceTimersByTime(5000);
+    expect(speech.texts()).toEqual(["It is 6 o'clock A M"]);
+
+    vi.advanceTimersByTime(60 * 60_000 - 5000);
+    expect(chimes).toEqual(['20:15:00.000 5600', '21:15:00.000 6400']);
+    scheduler.stop();
+  });
+
+  it('measures the wait again when the zone changes while it runs', () => {
+    vi.setSystemTime(newYork(20, 5));
+    const scheduler = new HourlyChimeScheduler(true, record);
+    scheduler.setZone('nepal');
+    vi.advanceTimersByTime(10 * 60_000);
+    expect(chimes).toEqual(['20:15:00.000 5600']);
+
+    scheduler.setZone('local');
+    expect(vi.getTimerCount()).toBe(2); // the next check and the announcement
+    vi.advanceTimersByTime(45 * 60_000);
+    expect(chimes).toEqual(['20:15:00.000 5600', '21:00:00.000 8000']);
+    scheduler.stop();
+  });
+
+  it("the one-shot chime and announcement follow Nepal's hour", () => {
+    vi.setSystemTime(newYork(20, 30));
+    chimeHour(new Date(), record, 'nepal');
+    expect(chimes).toEqual(['20:30:00.000 5600']);
+    expect(speakNow('nepal')).toBe(true);
+    expect(speech.texts()).toEqual(["It is 6 o'clock A M"]);
+    expect(twelveHour(newYork(13, 0), 'nepal')).toBe(10);
+    expect(announcementText(newYork(13, 0), 'nepal')).toBe("It is 10 o'clock P M");
+  });
+});

@@ -1,6 +1,7 @@
 // The hourly chime: the bell strikes the hour of a 12-hour dial and a system
 // voice says the time shortly before the ringing ends.
 
+import { wallClock, type ClockZone } from '../zone';
 import { ringBell } from './bell';
 
 /** Called with the ringing time in milliseconds when a chime starts ringing. */
@@ -13,16 +14,16 @@ export const SPEECH_LEAD_MS = 600;
 export const HOUR_MS = 3_600_000;
 export const MIN_CHECK_DELAY_MS = 250;
 
-/** The hour as a 12-hour dial shows it: 1 to 12, midnight and noon giving 12. */
-export function twelveHour(t: Date): number {
-  const h = t.getHours() % 12;
+/** The hour of `t` in the zone as a 12-hour dial shows it: 1 to 12, midnight and noon giving 12. */
+export function twelveHour(t: Date, zone: ClockZone = 'local'): number {
+  const h = wallClock(t, zone).hours % 12;
   return h === 0 ? 12 : h;
 }
 
-/** The English sentence for the hour of `t`, spelt for a speech engine. */
-export function announcementText(t: Date): string {
-  const meridiem = t.getHours() < 12 ? 'A M' : 'P M';
-  return `It is ${twelveHour(t)} o'clock ${meridiem}`;
+/** The English sentence for the hour of `t` in the zone, spelt for a speech engine. */
+export function announcementText(t: Date, zone: ClockZone = 'local'): string {
+  const meridiem = wallClock(t, zone).hours < 12 ? 'A M' : 'P M';
+  return `It is ${twelveHour(t, zone)} o'clock ${meridiem}`;
 }
 
 interface SpeechFacility {
@@ -64,10 +65,10 @@ export function speak(text: string): boolean {
   return true;
 }
 
-/** Cancels queued speech and says the current hour; false without a speech facility. */
-export function speakNow(): boolean {
+/** Cancels queued speech and says the current hour in the zone; false without a speech facility. */
+export function speakNow(zone: ClockZone = 'local'): boolean {
   speechFacility()?.synth.cancel();
-  return speak(announcementText(new Date()));
+  return speak(announcementText(new Date(), zone));
 }
 
 /**
@@ -75,22 +76,23 @@ export function speakNow(): boolean {
  * audio it says it at once and `onRing` is not called. The spoken hour is that
  * of `t`, not of the moment of speaking.
  */
-export function chimeHour(t: Date = new Date(), onRing?: RingCallback): void {
-  const ring = ringBell(twelveHour(t));
+export function chimeHour(t: Date = new Date(), onRing?: RingCallback, zone: ClockZone = 'local'): void {
+  const ring = ringBell(twelveHour(t, zone));
   if (!ring) {
-    speak(announcementText(t));
+    speak(announcementText(t, zone));
     return;
   }
   const durationMs = ring.durationS * 1000;
   onRing?.(durationMs);
   setTimeout(() => {
-    speak(announcementText(t));
+    speak(announcementText(t, zone));
   }, Math.max(0, durationMs - SPEECH_LEAD_MS));
 }
 
-/** Milliseconds from `now` to the next whole local hour, at least 250. */
-export function delayToNextHour(now: Date): number {
-  const into = now.getMinutes() * 60_000 + now.getSeconds() * 1000 + now.getMilliseconds();
+/** Milliseconds from `now` to the next whole hour in the zone, at least 250. */
+export function delayToNextHour(now: Date, zone: ClockZone = 'local'): number {
+  const { minutes, seconds, milliseconds } = wallClock(now, zone);
+  const into = minutes * 60_000 + seconds * 1000 + milliseconds;
   return Math.max(MIN_CHECK_DELAY_MS, HOUR_MS - into);
 }
 
@@ -113,7 +115,7 @@ interface SchedulerRun {
 }
 
 /**
- * Chimes each whole local hour while enabled. The owner (the widget view)
+ * Chimes each whole hour of its zone (local unless told) while enabled. The owner (the widget view)
  * keeps one instance for its whole life, so the last announced hour outlives
  * turning the chime off and on: a repeated hour after the clocks go back is
  * not chimed twice.
@@ -123,6 +125,7 @@ export class HourlyChimeScheduler {
   onRing: RingCallback | undefined;
   private lastHour: number | null = null;
   private run: SchedulerRun | null = null;
+  private zone: ClockZone = 'local';
 
   constructor(enabled = false, onRing?: RingCallback) {
     this.onRing = onRing;
@@ -133,13 +136,23 @@ export class HourlyChimeScheduler {
     return this.run !== null;
   }
 
-  /** The local hour (0–23) of the last chime started, or null. */
+  /** The hour (0–23, in the zone of its time) of the last chime started, or null. */
   get lastAnnouncedHour(): number | null {
     return this.lastHour;
   }
 
   setRingCallback(onRing: RingCallback | undefined): void {
     this.onRing = onRing;
+  }
+
+  /**
+   * Chimes the hours of this zone from now on. Nepal's hours fall at another
+   * minute than most local ones, so a pending wait is measured again.
+   */
+  setZone(zone: ClockZone): void {
+    if (zone === this.zone) return;
+    this.zone = zone;
+    this.rearm();
   }
 
   setEnabled(enabled: boolean): void {
@@ -200,7 +213,7 @@ export class HourlyChimeScheduler {
 
   private arm(run: SchedulerRun): void {
     const now = new Date();
-    const delay = delayToNextHour(now);
+    const delay = delayToNextHour(now, this.zone);
     run.due = now.getTime() + delay;
     run.timer = setTimeout(() => this.check(run), delay);
   }
@@ -209,12 +222,13 @@ export class HourlyChimeScheduler {
     run.timer = undefined;
     if (run.stopped) return;
     const now = new Date();
+    const { hours, minutes } = wallClock(now, this.zone);
     // Minute 0 of the hour this timer waited for only: an early firing
     // re-arms for the rest of the hour; a late one (after sleep, or after the
     // wall clock jumped past later hours) lets those hours pass.
-    if (isDue(run.due, now) && now.getMinutes() === 0 && now.getHours() !== this.lastHour) {
-      this.lastHour = now.getHours();
-      chimeHour(now, this.onRing);
+    if (isDue(run.due, now) && minutes === 0 && hours !== this.lastHour) {
+      this.lastHour = hours;
+      chimeHour(now, this.onRing, this.zone);
     }
     this.arm(run);
   }

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'preact/hooks';
 import { onClockChanged } from '../shell';
+import type { ClockZone } from '../zone';
 import { HourlyChimeScheduler, type RingCallback } from './announce';
 
 /**
@@ -7,7 +8,7 @@ import { HourlyChimeScheduler, type RingCallback } from './announce';
  * the view, so its last announced hour survives the setting being toggled;
  * the host's "clock-changed" makes it wait for the next hour afresh.
  */
-export function useHourlyChime(enabled: boolean, onRing?: RingCallback): void {
+export function useHourlyChime(enabled: boolean, onRing?: RingCallback, zone: ClockZone = 'local'): void {
   const ref = useRef<HourlyChimeScheduler | null>(null);
   if (ref.current === null) ref.current = new HourlyChimeScheduler(false, onRing);
   const scheduler = ref.current;
@@ -15,6 +16,10 @@ export function useHourlyChime(enabled: boolean, onRing?: RingCallback): void {
   useEffect(() => {
     scheduler.setRingCallback(onRing);
   }, [scheduler, onRing]);
+
+  useEffect(() => {
+    scheduler.setZone(zone);
+  }, [scheduler, zone]);
 
   useEffect(() => {
     scheduler.setEnabled(enabled);

@@ -1,10 +1,10 @@
 import { chimeHour, ringOnce, speakNow } from '../chime';
 import { chimeMessage } from './chimeMessage';
-import { ToggleRow } from './controls';
+import { Choices, ToggleRow } from './controls';
 import type { SettingsRecord } from './record';
-import { SETTINGS_STATUS } from './settingsChoices';
+import { PLACEMENT_CHOICES, SETTINGS_STATUS } from './settingsChoices';
 
-/** Launch at login, the hourly chime and the buttons that try the bell and the voice. */
+/** Launch at login, the hourly chime, the widget's place among the windows and the buttons that try the bell and the voice. */
 export function BehaviourSection(props: {
   record: SettingsRecord;
   update: (change: Partial<SettingsRecord>) => void;
@@ -14,12 +14,14 @@ export function BehaviourSection(props: {
   report: (message: string) => void;
 }) {
   const { record, update, report } = props;
-  const testVoice = () => report(speakNow() ? SETTINGS_STATUS.voiceSpoke : SETTINGS_STATUS.voiceMissing);
+  // The tests sound the hour the widget's clock shows.
+  const zone = record.clockZone;
+  const testVoice = () => report(speakNow(zone) ? SETTINGS_STATUS.voiceSpoke : SETTINGS_STATUS.voiceMissing);
   const testBell = () => report(ringOnce() ? SETTINGS_STATUS.bellRang : SETTINGS_STATUS.bellMissing);
   const testChime = () => {
     const now = new Date();
-    chimeHour(now);
-    report(chimeMessage(now));
+    chimeHour(now, undefined, zone);
+    report(chimeMessage(now, zone));
   };
   return (
     <section class="settings__section">
@@ -36,6 +38,16 @@ export function BehaviourSection(props: {
         hint="On the hour, ring the bell once per hour (3pm = 3 rings) then announce the time"
         onToggle={(hourlySpeaking) => update({ hourlySpeaking })}
       />
+      <div class="settings__group">
+        <span class="settings__label">Keep the widget</span>
+        <Choices
+          label="Keep the widget"
+          name="placement"
+          choices={PLACEMENT_CHOICES}
+          value={record.placement}
+          onChoose={(placement) => update({ placement })}
+        />
+      </div>
       <div class="settings__button-row">
         <button type="button" class="settings__btn" onClick={testVoice}>
           Test voice

@@ -1,7 +1,7 @@
 import { ToggleRow } from './controls';
 import type { SettingsRecord } from './record';
 
-/** What the widget's date shows and in which language. */
+/** What the widget's date shows, in which language, and whose clock it follows. */
 export function DisplaySection(props: { record: SettingsRecord; update: (change: Partial<SettingsRecord>) => void }) {
   const { record, update } = props;
   return (
@@ -18,6 +18,18 @@ export function DisplaySection(props: { record: SettingsRecord; update: (change:
         label="Nepali display"
         hint="Show the widget’s date, clock and calendar in Nepali — all text and numerals. This window and the tasks window stay in English."
         onToggle={(nepaliDisplay) => update({ nepaliDisplay })}
+      />
+      <ToggleRow
+        checked={record.clockZone === 'nepal'}
+        label="Nepal time"
+        hint="Show the date and time in Nepal, wherever this computer is. The calendar’s today and the hourly chime follow it; tasks keep this computer’s days."
+        onToggle={(nepal) => update({ clockZone: nepal ? 'nepal' : 'local' })}
+      />
+      <ToggleRow
+        checked={record.showAdInCalendar}
+        label="Show AD dates in the calendar"
+        hint="Each day of the slide-up calendar also shows its AD day in a corner, with the month’s short name where an AD month begins."
+        onToggle={(showAdInCalendar) => update({ showAdInCalendar })}
       />
     </section>
   );

@@ -156,6 +156,42 @@ describe('appearance', () => {
   });
 });
 
+describe('Nepal time, AD days and placement', () => {
+  it('stores the clock zone and the AD days from their toggles', async () => {
+    await openWindow();
+    expect(checkbox(/Nepal time/).checked).toBe(false);
+    fireEvent.click(checkbox(/Nepal time/));
+    fireEvent.click(checkbox(/Show AD dates in the calendar/));
+    await waitFor(() => expect(stored()).toEqual({ ...DEFAULT_SETTINGS, clockZone: 'nepal', showAdInCalendar: true }));
+    fireEvent.click(checkbox(/Nepal time/));
+    await waitFor(() => expect(stored()?.clockZone).toBe('local'));
+  });
+
+  it('offers the three placements, the stored one chosen, and stores a new choice', async () => {
+    seed({ placement: 'normal' });
+    await openWindow();
+    const group = screen.getByRole('radiogroup', { name: 'Keep the widget' });
+    const radios = [...group.querySelectorAll<HTMLInputElement>('input[type=radio]')];
+    expect(radios.map((r) => [r.value, r.checked])).toEqual([
+      ['above', false],
+      ['normal', true],
+      ['desktop', false],
+    ]);
+    fireEvent.click(screen.getByRole('radio', { name: /On the desktop/ }));
+    await waitFor(() => expect(stored()?.placement).toBe('desktop'));
+  });
+
+  it("tests the chime with the hour of Nepal's clock in Nepal time", async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    // 13:00 UTC is 18:45 in Nepal, whatever this machine's zone.
+    vi.setSystemTime(new Date(Date.UTC(2024, 4, 10, 13, 0)));
+    seed({ clockZone: 'nepal' });
+    await openWindow();
+    fireEvent.click(screen.getByText('Test hourly chime'));
+    expect(status()).toBe('Chiming 6 times, then announcing.');
+  });
+});
+
 describe('tests and tabs', () => {
   it('says what the test buttons did', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });

@@ -1,8 +1,9 @@
-export type { SettingsRecord, Layout, TimeFormat } from './record';
+export type { SettingsRecord, Layout, TimeFormat, Placement } from './record';
 export {
   DEFAULT_SETTINGS,
   LAYOUTS,
   TIME_FORMATS,
+  PLACEMENTS,
   SETTINGS_FILE,
   SETTINGS_KEY,
   SETTINGS_CHANGED_EVENT,
@@ -18,7 +19,14 @@ export { chimeMessage } from './chimeMessage';
 export { mergeSettings, appearanceDefaults } from './mergeSettings';
 export { DEVELOPER, PLACEHOLDER_DEVELOPER, developerFromConfig, whatsappLink, mailtoLink } from './developer';
 export type { DeveloperContacts } from './developer';
-export { SETTINGS_TABS, LAYOUT_CHOICES, TIME_FORMAT_CHOICES, SETTINGS_STATUS, formatOpacity } from './settingsChoices';
+export {
+  SETTINGS_TABS,
+  LAYOUT_CHOICES,
+  TIME_FORMAT_CHOICES,
+  PLACEMENT_CHOICES,
+  SETTINGS_STATUS,
+  formatOpacity,
+} from './settingsChoices';
 export type { SettingsTab, Choice } from './settingsChoices';
 export { PLATFORM_TEXTS, platformOf } from './platformTexts';
 export type { Platform, PlatformTexts } from './platformTexts';

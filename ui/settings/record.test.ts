@@ -53,15 +53,27 @@ describe('normalizeSettings', () => {
     ['time format true', { timeFormat: true }, { timeFormat: '12' }],
     ['time format 24 with a space', { timeFormat: '24 ' }, { timeFormat: '12' }],
     ['time format null', { timeFormat: null, layout: 'horizontal' }, { layout: 'horizontal' }],
+    // clock zone, AD days and placement: an older file has none of them
+    ['a file from before the three', { nepaliDisplay: true }, { nepaliDisplay: true, clockZone: 'local', placement: 'above' }],
+    ['Nepal time', { clockZone: 'nepal' }, { clockZone: 'nepal' }],
+    ['a zone name', { clockZone: 'Asia/Kathmandu' }, {}],
+    ['a zone in another case', { clockZone: 'Nepal' }, {}],
+    ['a zone not text', { clockZone: 1 }, {}],
+    ['AD days on', { showAdInCalendar: true }, { showAdInCalendar: true }],
+    ['AD days as text', { showAdInCalendar: 'yes' }, { showAdInCalendar: true }],
+    ['placement normal', { placement: 'normal' }, { placement: 'normal' }],
+    ['placement desktop', { placement: 'desktop' }, { placement: 'desktop' }],
+    ['placement below', { placement: 'below' }, {}],
+    ['placement null', { placement: null }, {}],
   ])('%s', (_name, value, expected) => {
     expect(normalizeSettings(value)).toEqual({ ...DEFAULT_SETTINGS, ...expected });
   });
 
-  it('gives exactly the nine members, in order, dropping the rest', () => {
+  it('gives exactly the twelve members, in order, dropping the rest', () => {
     const record = normalizeSettings({ legacy: 1, nepaliDisplay: true, runOnStartup: true });
     expect(Object.keys(record)).toEqual([
       'runOnStartup', 'hourlySpeaking', 'backgroundColor', 'foregroundColor', 'backgroundOpacity',
-      'layout', 'timeFormat', 'showWeekday', 'nepaliDisplay',
+      'layout', 'timeFormat', 'showWeekday', 'nepaliDisplay', 'clockZone', 'showAdInCalendar', 'placement',
     ]);
   });
 

@@ -1,7 +1,12 @@
+import { CLOCK_ZONES, type ClockZone } from '../zone';
+
 export const LAYOUTS = Object.freeze(['default', 'horizontal'] as const);
 export type Layout = (typeof LAYOUTS)[number];
 export const TIME_FORMATS = Object.freeze(['12', '24'] as const);
 export type TimeFormat = (typeof TIME_FORMATS)[number];
+/** Above other windows, among them like any other, or below them on the desktop. */
+export const PLACEMENTS = Object.freeze(['above', 'normal', 'desktop'] as const);
+export type Placement = (typeof PLACEMENTS)[number];
 
 export interface SettingsRecord {
   runOnStartup: boolean;
@@ -14,6 +19,11 @@ export interface SettingsRecord {
   timeFormat: TimeFormat;
   showWeekday: boolean;
   nepaliDisplay: boolean;
+  /** Whose clock the widget, its calendar's today and the hourly chime follow. */
+  clockZone: ClockZone;
+  /** The AD day in a corner of each calendar day cell. */
+  showAdInCalendar: boolean;
+  placement: Placement;
 }
 
 /** Never changed; take a copy ({ ...DEFAULT_SETTINGS }) to get a record of your own. */
@@ -27,6 +37,9 @@ export const DEFAULT_SETTINGS: Readonly<SettingsRecord> = Object.freeze({
   timeFormat: '12',
   showWeekday: false,
   nepaliDisplay: false,
+  clockZone: 'local',
+  showAdInCalendar: false,
+  placement: 'above',
 });
 
 export const SETTINGS_FILE = 'settings.json';
@@ -70,22 +83,29 @@ function toText(value: unknown): string {
   }
 }
 
-/** A complete, valid record from any value; invalid members take their defaults. */
+function oneOf<T extends string>(choices: readonly T[], value: unknown, fallback: T): T {
+  return (choices as readonly unknown[]).includes(value) ? (value as T) : fallback;
+}
+
+/**
+ * A complete, valid record from any value; invalid members take their
+ * defaults. Members added later are missing from older files and read as
+ * their defaults; older versions drop the members they do not know.
+ */
 export function normalizeSettings(value: unknown): SettingsRecord {
   const source = typeof value === 'object' && value !== null && !Array.isArray(value) ? value : {};
-  const layout = member(source, 'layout');
-  const timeFormat = toText(member(source, 'timeFormat'));
   return {
     runOnStartup: Boolean(member(source, 'runOnStartup')),
     hourlySpeaking: Boolean(member(source, 'hourlySpeaking')),
     backgroundColor: color(member(source, 'backgroundColor'), DEFAULT_SETTINGS.backgroundColor),
     foregroundColor: color(member(source, 'foregroundColor'), DEFAULT_SETTINGS.foregroundColor),
     backgroundOpacity: opacity(member(source, 'backgroundOpacity')),
-    layout: (LAYOUTS as readonly unknown[]).includes(layout) ? (layout as Layout) : DEFAULT_SETTINGS.layout,
-    timeFormat: (TIME_FORMATS as readonly string[]).includes(timeFormat)
-      ? (timeFormat as TimeFormat)
-      : DEFAULT_SETTINGS.timeFormat,
+    layout: oneOf(LAYOUTS, member(source, 'layout'), DEFAULT_SETTINGS.layout),
+    timeFormat: oneOf(TIME_FORMATS, toText(member(source, 'timeFormat')), DEFAULT_SETTINGS.timeFormat),
     showWeekday: Boolean(member(source, 'showWeekday')),
     nepaliDisplay: Boolean(member(source, 'nepaliDisplay')),
+    clockZone: oneOf(CLOCK_ZONES, member(source, 'clockZone'), DEFAULT_SETTINGS.clockZone),
+    showAdInCalendar: Boolean(member(source, 'showAdInCalendar')),
+    placement: oneOf(PLACEMENTS, member(source, 'placement'), DEFAULT_SETTINGS.placement),
   };
 }

@@ -23,6 +23,13 @@ export const TIME_FORMAT_CHOICES: readonly Choice<SettingsRecord['timeFormat']>[
   { value: '24', label: '24-hour', hint: '14:15' },
 ];
 
+/** "Keep the widget …": its place among the other windows. */
+export const PLACEMENT_CHOICES: readonly Choice<SettingsRecord['placement']>[] = [
+  { value: 'above', label: 'Above other windows', hint: 'Always in view' },
+  { value: 'normal', label: 'Like a normal window', hint: 'Others can cover it' },
+  { value: 'desktop', label: 'On the desktop', hint: 'Behind other windows' },
+];
+
 export const SETTINGS_STATUS = {
   voiceSpoke: 'Spoke using a local system voice.',
   voiceMissing: 'No speech engine available in this webview.',

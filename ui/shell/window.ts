@@ -30,6 +30,12 @@ export class AppWindow {
   /** Logical pixels. */
   setSize(width: number, height: number): Promise<void> { return this.call('set_size', { width, height }); }
   startDragging(): Promise<void> { return this.call('start_dragging'); }
+  /** Above ordinary windows, or not. */
+  setAlwaysOnTop(alwaysOnTop: boolean): Promise<void> { return this.call('set_always_on_top', { alwaysOnTop }); }
+  /** Below ordinary windows, on the desktop, or not. */
+  setAlwaysOnBottom(alwaysOnBottom: boolean): Promise<void> {
+    return this.call('set_always_on_bottom', { alwaysOnBottom });
+  }
   scaleFactor(): Promise<number> { return this.call('scale_factor'); }
   outerPosition(): Promise<PhysicalPosition> { return this.call('outer_position'); }
   innerSize(): Promise<PhysicalSize> { return this.call('inner_size'); }

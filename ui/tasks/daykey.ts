@@ -15,7 +15,8 @@ function daysInMonth(year: number, month: number): number {
   return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
 }
 
-function formatDayKey(year: number, month: number, day: number): DayKey {
+/** The key of a calendar date; month from 1. */
+export function formatDayKey(year: number, month: number, day: number): DayKey {
   return `${year}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
 }
 

@@ -1,5 +1,5 @@
 export type { DayKey } from './daykey';
-export { dayKeyFromDate, todayDayKey, isValidDayKey, addDays, dateFromDayKey } from './daykey';
+export { dayKeyFromDate, todayDayKey, isValidDayKey, addDays, dateFromDayKey, formatDayKey } from './daykey';
 export type { Task } from './record';
 export {
   TASKS_FILE,

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Language } from '../bs';
 import type { Task } from '../tasks';
 import { MonthCalendarPanel } from './MonthCalendarPanel';
@@ -20,9 +20,20 @@ const TASKS = [
   task('2025-04-16', true), // Baisakh 3, completed only
 ];
 
-function show(props: { now?: Date; language?: Language; tasks?: Task[] } = {}) {
+type ShowProps = { now?: Date; language?: Language; tasks?: Task[]; zone?: 'local' | 'nepal'; showAd?: boolean };
+
+function show(props: ShowProps = {}) {
   const onClose = vi.fn();
-  const view = render(<MonthCalendarPanel now={props.now ?? NOW} language={props.language ?? 'en'} tasks={props.tasks ?? TASKS} onClose={onClose} />);
+  const view = render(
+    <MonthCalendarPanel
+      now={props.now ?? NOW}
+      language={props.language ?? 'en'}
+      tasks={props.tasks ?? TASKS}
+      onClose={onClose}
+      zone={props.zone}
+      showAd={props.showAd}
+    />,
+  );
   const $ = (selector: string) => view.container.querySelector(selector);
   const $$ = (selector: string) => [...view.container.querySelectorAll(selector)];
   const day = (text: string) => $$('.calendar__day').find((cell) => cell.firstChild?.textContent === text) as HTMLElement;
@@ -165,5 +176,69 @@ describe('MonthCalendarPanel', () => {
     expect($('.calendar__day--today')?.firstChild?.textContent).toBe('2');
     // The task of Baisakh 1 is overdue now.
     expect(day('1').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--overdue');
+  });
+});
+
+describe('MonthCalendarPanel with AD days', () => {
+  it('puts the AD day in each day cell and the AD month on the first cell of each', () => {
+    const { $$, day } = show({ showAd: true });
+    const ad = (text: string) =>
+      [day(text).querySelector('.calendar__ad-month'), day(text).querySelector('.calendar__ad')]
+        .map((label) => label?.textContent)
+        .join(' ')
+        .trim();
+    expect($$('.calendar__ad')).toHaveLength(31);
+    expect($$('.calendar__ad-month')).toHaveLength(2);
+    expect(['1', '2', '17', '18', '31'].map(ad)).toEqual(['Apr 14', '15', '30', 'May 1', '14']);
+    expect(day('1').querySelector('.calendar__ad')?.getAttribute('aria-hidden')).toBe('true');
+    expect(day('1').querySelector('.calendar__ad-month')?.getAttribute('aria-hidden')).toBe('true');
+    // The BS day stays the cell's first text, and its dot stays.
+    expect(day('1').firstChild?.textContent).toBe('1');
+    expect(day('1').querySelector('.calendar__dot')).not.toBeNull();
+  });
+
+  it('keeps English AD labels in the Nepali display', () => {
+    const { $ } = show({ showAd: true, language: 'np' });
+    expect($('.calendar__day--today .calendar__ad-month')?.textContent).toBe('Apr');
+    expect($('.calendar__day--today .calendar__ad')?.textContent).toBe('14');
+  });
+
+  it('shows none when off', () => {
+    const { $$ } = show();
+    expect($$('.calendar__ad')).toHaveLength(0);
+  });
+});
+
+describe('MonthCalendarPanel in Nepal time', () => {
+  let savedZone: string | undefined;
+  beforeAll(() => {
+    savedZone = process.env.TZ;
+    process.env.TZ = 'America/New_York';
+  });
+  afterAll(() => {
+    if (savedZone === undefined) delete process.env.TZ;
+    else process.env.TZ = savedZone;
+  });
+
+  // 20:00 on 13 April in New York is 05:45 on 14 April, Baisakh 1, 2082, in Nepal.
+  const eightPm = () => new Date(2025, 3, 13, 20, 0);
+  const tasks = () => [task('2025-04-13'), task('2025-04-14')];
+
+  it("opens on Nepal's month and marks Nepal's today; task dots keep local days", () => {
+    const { $, day } = show({ now: eightPm(), tasks: tasks(), zone: 'nepal' });
+    expect($('.calendar__title')?.textContent).toBe('Baisakh 2082');
+    expect($('.calendar__day--today')?.firstChild?.textContent).toBe('1');
+    // Due on 14 April, tomorrow on this computer: upcoming, not due today.
+    expect(day('1').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--upcoming');
+    expect($('.calendar__footer-date')?.textContent).toBe('Monday · 14 Apr 2025');
+    expect($('.calendar__footer-tasks')?.textContent).toBe('1 task');
+  });
+
+  it('in local time shows the computer\'s own day', () => {
+    const { $, day } = show({ now: eightPm(), tasks: tasks() });
+    expect($('.calendar__title')?.textContent).toBe('Chaitra 2081');
+    expect($('.calendar__day--today')?.firstChild?.textContent).toBe('31');
+    expect(day('31').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--today');
+    expect($('.calendar__footer-date')?.textContent).toBe('Sunday · 13 Apr 2025');
   });
 });

@@ -1,6 +1,8 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Language } from '../bs';
 import { dateFromDayKey, dayKeyFromDate, type DayKey, type Task } from '../tasks';
+import type { ClockZone } from '../zone';
+import { adCellLabels, type AdCellLabel } from './adLabels';
 import {
   REST_COLUMN,
   bsDayOf,
@@ -13,6 +15,7 @@ import {
   monthTitle,
   pendingText,
   shiftMonth,
+  todayKeyIn,
   type CalendarCell,
 } from './calendar';
 import { localiseNumber, weekdayAbbreviations } from './clockText';
@@ -22,6 +25,10 @@ export interface MonthCalendarPanelProps {
   language?: Language;
   tasks?: readonly Task[];
   onClose: () => void;
+  /** Whose today the panel marks and opens on; tasks keep their local days. */
+  zone?: ClockZone;
+  /** The AD day in a corner of each day cell. */
+  showAd?: boolean;
 }
 
 const NO_TASKS: readonly Task[] = [];
@@ -34,15 +41,39 @@ function dayCellClass(key: DayKey, column: number, todayKey: DayKey, selected: D
   return classes.join(' ');
 }
 
+function AdLabel({ label }: { label: AdCellLabel }) {
+  return (
+    <>
+      {label.month && (
+        <span class="calendar__ad-month" aria-hidden="true">
+          {label.month}
+        </span>
+      )}
+      <span class="calendar__ad" aria-hidden="true">
+        {label.day}
+      </span>
+    </>
+  );
+}
+
 /** The BS month view above the widget's bar. Its state starts afresh each time it opens. */
-export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onClose }: MonthCalendarPanelProps) {
-  const [viewed, setViewed] = useState(() => initialViewedMonth(now));
+export function MonthCalendarPanel({
+  now,
+  language = 'en',
+  tasks = NO_TASKS,
+  onClose,
+  zone = 'local',
+  showAd = false,
+}: MonthCalendarPanelProps) {
+  const [viewed, setViewed] = useState(() => initialViewedMonth(now, zone));
   const [selected, setSelected] = useState<DayKey | null>(null);
 
-  const todayKey = dayKeyFromDate(now);
+  const todayKey = todayKeyIn(now, zone);
+  const taskDay = dayKeyFromDate(now);
   const today = useMemo(() => bsDayOf(dateFromDayKey(todayKey)), [todayKey]);
-  const statuses = useMemo(() => dayStatusMap(tasks, todayKey), [tasks, todayKey]);
+  const statuses = useMemo(() => dayStatusMap(tasks, taskDay), [tasks, taskDay]);
   const grid = useMemo(() => buildMonthGrid(viewed), [viewed]);
+  const adLabels = useMemo(() => (showAd ? adCellLabels(grid.cells) : null), [grid, showAd]);
   const title = monthTitle(viewed, language);
   const footerDay = selected ?? todayKey;
   const footer = useMemo(() => footerRecord(footerDay, tasks, language), [footerDay, tasks, language]);
@@ -75,6 +106,7 @@ export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onC
         onClick={() => toggle(cell.key)}
       >
         {localiseNumber(cell.day, language)}
+        {adLabels?.[index] && <AdLabel label={adLabels[index]} />}
         {status && <span class={`calendar__dot calendar__dot--${status}`} aria-hidden="true" />}
       </button>
     );
@@ -131,7 +163,9 @@ export function MonthCalendarPanel({ now, language = 'en', tasks = NO_TASKS, onC
               </span>
             ))}
           </div>
-          <div class="calendar__grid">{grid.cells.map(renderCell)}</div>
+          <div class={adLabels ? 'calendar__grid calendar__grid--ad' : 'calendar__grid'}>
+            {grid.cells.map(renderCell)}
+          </div>
         </>
       ) : (
         <p class="calendar__error">{grid.error}</p>

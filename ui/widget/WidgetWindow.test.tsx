@@ -81,6 +81,18 @@ describe('WidgetWindow view tree', () => {
     expect($('.widget__meridiem')).toBeNull();
   });
 
+  it('tags the time NPT in Nepal time, नेपाल in the Nepali display, nothing in local time', async () => {
+    const { $ } = await open({ clockZone: 'nepal' });
+    await waitFor(() => expect($('.widget__zone')?.textContent).toBe('NPT'));
+    expect($('.widget__zone')?.getAttribute('title')).toMatch(/^Nepal time \(UTC\+05:45\)/);
+    // Inside the time, after the meridiem.
+    expect($('.widget__time .widget__meridiem + .widget__zone')).not.toBeNull();
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS, clockZone: 'nepal', nepaliDisplay: true });
+    expect($('.widget__zone')?.textContent).toBe('नेपाल');
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS });
+    expect($('.widget__zone')).toBeNull();
+  });
+
   it('lays out four action buttons and a separator', async () => {
     const { $ } = await open();
     const actions = [...($('.widget__actions')?.children ?? [])];
@@ -175,6 +187,28 @@ describe('WidgetWindow settings and resizing', () => {
     fireEvent.click($('.widget__date') as HTMLElement);
     await waitFor(() => expect(sizes().at(-1)).toBe('374x288'));
     expect(sizes()).toHaveLength(4);
+  });
+
+  it("keeps the window at its placement's level, on open and on each change", async () => {
+    const levels = () =>
+      host.calls
+        .filter((c) => c.op === 'window.set_always_on_top' || c.op === 'window.set_always_on_bottom')
+        .map((c) => `${c.op.endsWith('top') ? 'top' : 'bottom'} ${String(c.args.alwaysOnTop ?? c.args.alwaysOnBottom)}`);
+    await open({ placement: 'desktop' });
+    await waitFor(() => expect(levels()).toEqual(['bottom false', 'top true', 'top false', 'bottom true']));
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS, placement: 'normal' });
+    await waitFor(() => expect(levels().slice(4)).toEqual(['top false', 'bottom false']));
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS, placement: 'normal', layout: 'horizontal' });
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS });
+    await waitFor(() => expect(levels().slice(6)).toEqual(['bottom false', 'top true']));
+    expect(host.callsOf('window.set_always_on_top').every((c) => c.label === 'main')).toBe(true);
+  });
+
+  it('logs a placement the shell refuses', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    host.fail('window.set_always_on_bottom');
+    await open();
+    await waitFor(() => expect(log).toHaveBeenCalledWith('[widget] placement failed:', expect.any(Error)));
   });
 
   it('takes the stored layout when it arrives', async () => {

@@ -3,6 +3,7 @@ import { useHourlyChime } from '../chime';
 import { useSettings } from '../settings';
 import { bellAlertState, dayKeyFromDate, summarizeTasks, watchTasks } from '../tasks';
 import { bellButtonClass, bellTitle, minimiseTitle, widgetRootClass } from './appearance';
+import { NEPAL_ZONE_TITLE } from './clockText';
 import { colorToRgba } from './colors';
 import { MonthCalendarPanel } from './MonthCalendarPanel';
 import { hideWidgetToTray, openSettingsWindow, openTasksWindow, quitWidget } from './secondaryWindows';
@@ -11,6 +12,7 @@ import { useRingIndicator } from './useRingIndicator';
 import { useTrayIcon } from './useTrayIcon';
 import { useWidgetResize } from './useWidgetResize';
 import { useWindowDrag } from './useWindowDrag';
+import { useWindowPlacement } from './useWindowPlacement';
 
 /** The always-on-top widget: BS date and time, its action buttons and the calendar panel. */
 export function WidgetWindow() {
@@ -22,14 +24,21 @@ export function WidgetWindow() {
 
   const language = settings.nepaliDisplay ? 'np' : 'en';
   const horizontal = settings.layout === 'horizontal';
-  const { now, time, meridiem, nepaliDate } = useMinuteClock(language, settings.timeFormat, settings.showWeekday);
+  const zone = settings.clockZone;
+  const { now, time, meridiem, nepaliDate, zoneTag } = useMinuteClock(
+    language,
+    settings.timeFormat,
+    settings.showWeekday,
+    zone,
+  );
   const { tasks } = watchTasks();
   const { alert, summary } = useMemo(() => {
     const day = dayKeyFromDate(now);
     return { alert: bellAlertState(tasks, day), summary: summarizeTasks(tasks, day) };
   }, [tasks, now]);
 
-  useHourlyChime(settings.hourlySpeaking, ring);
+  useHourlyChime(settings.hourlySpeaking, ring, zone);
+  useWindowPlacement(settings.placement);
   useWidgetResize(settings.layout, settings.showWeekday, expanded);
   const onPointerDown = useWindowDrag();
   const collapse = useCallback(() => setExpanded(false), []);
@@ -50,7 +59,14 @@ export function WidgetWindow() {
     >
       {expanded && (
         <div class="widget__panel" data-no-drag="">
-          <MonthCalendarPanel now={now} language={language} tasks={tasks} onClose={collapse} />
+          <MonthCalendarPanel
+            now={now}
+            language={language}
+            tasks={tasks}
+            onClose={collapse}
+            zone={zone}
+            showAd={settings.showAdInCalendar}
+          />
         </div>
       )}
       <div class="widget__bar">
@@ -70,6 +86,11 @@ export function WidgetWindow() {
           <span class="widget__time">
             {time}
             {meridiem !== '' && <span class="widget__meridiem">{meridiem}</span>}
+            {zoneTag !== '' && (
+              <span class="widget__zone" title={NEPAL_ZONE_TITLE}>
+                {zoneTag}
+              </span>
+            )}
           </span>
         </div>
         <div class="widget__actions">

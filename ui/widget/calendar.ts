@@ -1,5 +1,14 @@
-import { BsDate, RANGE_ERROR_MESSAGE, bsMonthLengths, type Language } from '../bs';
-import { TaskStatus, classifyTask, dateFromDayKey, dayKeyFromDate, type DayKey, type Task } from '../tasks';
+import { BsDate, RANGE_ERROR_MESSAGE, bsMonthLengths, convertAdDayToBs, type Language } from '../bs';
+import {
+  TaskStatus,
+  classifyTask,
+  dateFromDayKey,
+  dayKeyFromDate,
+  formatDayKey,
+  type DayKey,
+  type Task,
+} from '../tasks';
+import { wallClock, type ClockZone } from '../zone';
 import { localiseNumber } from './clockText';
 
 // Month arithmetic, grid, marks and footer of the calendar panel. No DOM here.
@@ -30,19 +39,26 @@ export interface BsDay extends ViewedMonth {
   date: number;
 }
 
-/** Today's BS date, or null when `now` lies outside the table. */
-export function bsDayOf(now: Date): BsDay | null {
+/** Today's BS date in the zone, or null when `now` lies outside the table. */
+export function bsDayOf(now: Date, zone: ClockZone = 'local'): BsDay | null {
   try {
-    const bs = new BsDate(now);
-    return { year: bs.getYear(), month: bs.getMonth(), date: bs.getDate() };
+    const { year, month, date } = wallClock(now, zone);
+    const { bs } = convertAdDayToBs(year, month, date);
+    return { year: bs.year, month: bs.month, date: bs.date };
   } catch {
     return null;
   }
 }
 
+/** The key of today in the zone: the panel's today mark and its footer's default day. */
+export function todayKeyIn(now: Date, zone: ClockZone = 'local'): DayKey {
+  const { year, month, date } = wallClock(now, zone);
+  return formatDayKey(year, month + 1, date);
+}
+
 /** The month the panel opens on: today's, or Baisakh 2000 outside the table. */
-export function initialViewedMonth(now: Date): ViewedMonth {
-  const today = bsDayOf(now);
+export function initialViewedMonth(now: Date, zone: ClockZone = 'local'): ViewedMonth {
+  const today = bsDayOf(now, zone);
   return today ? { year: today.year, month: today.month } : { year: FIRST_VIEW_YEAR, month: 0 };
 }
 

@@ -69,6 +69,7 @@ describe('formatBsDateLine', () => {
       time: '07:03',
       meridiem: 'AM',
       nepaliDate: '—',
+      zoneTag: '',
     });
   });
 });

@@ -1,4 +1,5 @@
-import { BsDate, bsLocales, type Language } from '../bs';
+import { bsLocales, convertAdDayToBs, formatBs, type Language } from '../bs';
+import { wallClock, type ClockZone } from '../zone';
 
 /** Devanagari glyphs for 0–9 (U+0966–U+096F). */
 export const devanagariDigits: readonly string[] = bsLocales.np.date;
@@ -27,10 +28,15 @@ export interface ClockTime {
   meridiem: string;
 }
 
-/** Local time of day as "hh:mm" and its AM/PM word; anything but "24" is the 12-hour form. */
-export function formatClockTime(point: Date, timeFormat: string, language: Language): ClockTime {
-  const hour = point.getHours();
-  const minutes = String(point.getMinutes()).padStart(2, '0');
+/** Time of day in the zone as "hh:mm" and its AM/PM word; anything but "24" is the 12-hour form. */
+export function formatClockTime(
+  point: Date,
+  timeFormat: string,
+  language: Language,
+  zone: ClockZone = 'local',
+): ClockTime {
+  const { hours: hour, minutes: minute } = wallClock(point, zone);
+  const minutes = String(minute).padStart(2, '0');
   const hhmm = (h: number) => localiseNumber(`${String(h).padStart(2, '0')}:${minutes}`, language);
   if (timeFormat === '24') return { time: hhmm(hour), meridiem: '' };
   const half = hour < 12 ? 'AM' : 'PM';
@@ -40,10 +46,17 @@ export function formatClockTime(point: Date, timeFormat: string, language: Langu
   };
 }
 
-/** The BS date line of a point's local day, or "—" when the day lies outside the table. */
-export function formatBsDateLine(point: Date, language: Language, showWeekday: boolean): string {
+/** The BS date line of a point's day in the zone, or "—" when the day lies outside the table. */
+export function formatBsDateLine(
+  point: Date,
+  language: Language,
+  showWeekday: boolean,
+  zone: ClockZone = 'local',
+): string {
   try {
-    return new BsDate(point).format(showWeekday ? 'dd, MMMM D, YYYY' : 'MMMM D, YYYY', language);
+    const { year, month, date } = wallClock(point, zone);
+    const { bs } = convertAdDayToBs(year, month, date);
+    return formatBs(bs, showWeekday ? 'dd, MMMM D, YYYY' : 'MMMM D, YYYY', language);
   } catch (error) {
     console.error('[clock] BS conversion out of supported range:', error);
     return '—';
@@ -52,6 +65,17 @@ export function formatBsDateLine(point: Date, language: Language, showWeekday: b
 
 export interface ClockTexts extends ClockTime {
   nepaliDate: string;
+  /** Beside the time when it is not this computer's own; empty otherwise. */
+  zoneTag: string;
+}
+
+/** The tag's tooltip; English in both displays, like the widget's other tooltips. */
+export const NEPAL_ZONE_TITLE = "Nepal time (UTC+05:45): the date and time in Nepal, whatever this computer's time zone";
+
+/** "NPT" ("नेपाल" in the Nepali display) in Nepal time, nothing in local time. */
+export function zoneTag(zone: ClockZone, language: Language): string {
+  if (zone !== 'nepal') return '';
+  return language === 'np' ? 'नेपाल' : 'NPT';
 }
 
 /** Every text the widget shows for one moment and the current inputs. */
@@ -60,9 +84,11 @@ export function clockTexts(
   language: Language,
   timeFormat: string,
   showWeekday: boolean,
+  zone: ClockZone = 'local',
 ): ClockTexts {
   return {
-    ...formatClockTime(now, timeFormat, language),
-    nepaliDate: formatBsDateLine(now, language, showWeekday),
+    ...formatClockTime(now, timeFormat, language, zone),
+    nepaliDate: formatBsDateLine(now, language, showWeekday, zone),
+    zoneTag: zoneTag(zone, language),
   };
 }

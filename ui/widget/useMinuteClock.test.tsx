@@ -69,6 +69,7 @@ describe('useMinuteClock', () => {
       time: '२३:५९',
       meridiem: '',
       nepaliDate: 'सोम, बैशाख १, २०८२',
+      zoneTag: '',
     });
   });
 

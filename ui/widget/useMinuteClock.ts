@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Language } from '../bs';
 import { onClockChanged } from '../shell';
+import type { ClockZone } from '../zone';
 import { clockTexts, type ClockTexts } from './clockText';
 import { MinuteClock } from './minuteClock';
 
@@ -17,6 +18,7 @@ export function useMinuteClock(
   language: Language = 'en',
   timeFormat: string = '12',
   showWeekday = false,
+  zone: ClockZone = 'local',
 ): ClockState {
   const [now, setNow] = useState(() => new Date());
   useEffect(() => {
@@ -29,8 +31,8 @@ export function useMinuteClock(
     };
   }, []);
   const texts = useMemo(
-    () => clockTexts(now, language, timeFormat, showWeekday),
-    [now, language, timeFormat, showWeekday],
+    () => clockTexts(now, language, timeFormat, showWeekday, zone),
+    [now, language, timeFormat, showWeekday, zone],
   );
   return { now, ...texts };
 }

@@ -1,0 +1,204 @@
+// The Windows backend: Win32 windows with WebView2, the UI loop on the host
+// window, the tray, the Run key, and one instance per user session.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "lib/backend.hpp"
+#include "lib/origin.hpp"
+#include "lib/platform_files.hpp"
+#include "platform/windows/com_ptr.hpp"
+#include "platform/windows/dpi.hpp"
+#include "platform/windows/host_window.hpp"
+#include "platform/windows/known_folders.hpp"
+#include "platform/windows/registry_autostart.hpp"
+#include "platform/windows/single_instance.hpp"
+#include "platform/windows/text.hpp"
+#include "platform/windows/tray.hpp"
+#include "platform/windows/web_window.hpp"
+
+namespace velmorane {
+
+namespace win {
+
+namespace {
+
+// COM for this thread, apartment-threaded as WebView2 requires.
+class ComApartment {
+ public:
+  ComApartment() {
+    const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (FAILED(hr)) throw std::runtime_error("COM cannot start: " + hresultText(hr));
+  }
+  ~ComApartment() { CoUninitialize(); }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+};
+
+class WinBackend;
+
+// The tray the core holds; the host window routes the icon's messages to it
+// while it exists.
+class TrayHandle final : public TrayIcon {
+ public:
+  TrayHandle(Tray** slot, std::unique_ptr<Tray> tray) : slot_(slot), tray_(std::move(tray)) {
+    *slot_ = tray_.get();
+  }
+  ~TrayHandle() override { *slot_ = nullptr; }
+  TrayHandle(const TrayHandle&) = delete;
+  TrayHandle& operator=(const TrayHandle&) = delete;
+
+ private:
+  Tray** slot_;
+  std::unique_ptr<Tray> tray_;
+};
+
+void showRuntimeMissing(const std::string& message) {
+  MessageBoxW(nullptr, widen(message).c_str(), L"Velmorane",
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+class WinBackend final : public Backend {
+ public:
+  WinBackend(BackendHost& host, const BackendOptions& options)
+      : host_(host),
+        options_(options),
+        hostWindow_(hostHandlers()),
+        loader_(loadWebView2()),
+        icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1))) {
+    context_.icon = icon_ ? icon_ : (fallbackIcon_ = iconFromRgba(options.iconRgba, 32)).get();
+    context_.automation = options.automation;
+  }
+
+  std::string bridgePostFunction() const override {
+    return "(() => { const w = window.chrome && window.chrome.webview; "
+           "return w ? (text) => w.postMessage(text) : null; })()";
+  }
+
+  std::unique_ptr<NativeWindow> openWindow(const WindowOptions& options,
+                                           const std::string& bridgeScript) override {
+    // Made with the first window, so that a second start hands over before
+    // any web view process starts.
+    if (!context_.environment) context_.environment = makeEnvironment();
+    return std::make_unique<WebWindow>(context_, options, bridgeScript);
+  }
+
+  void run() override {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  void quit() override {
+    hostWindow_.post([] { PostQuitMessage(0); });
+  }
+
+  void post(std::function<void()> task) override { hostWindow_.post(std::move(task)); }
+
+  void openExternal(const std::string& url) override {
+    // ShellExecuteW hands the address to the handler registered for its
+    // scheme (the same one url.dll's FileProtocolHandler reaches) with no
+    // command line to quote. It may take a moment, so it runs off the UI
+    // thread, in an apartment of its own.
+    std::thread([address = widen(url)] {
+      const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+      ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      if (SUCCEEDED(hr)) CoUninitialize();
+    }).detach();
+  }
+
+  std::unique_ptr<TrayIcon> createTray(const TraySpec& spec) override {
+    return std::make_unique<TrayHandle>(
+        &tray_, std::make_unique<Tray>(hostWindow_.hwnd(), HostWindow::kTrayMessage, spec));
+  }
+
+  std::unique_ptr<Autostart> createAutostart() override {
+    return std::make_unique<RegistryAutostart>(widen(options_.identity.productName),
+                                               executablePath().wstring());
+  }
+
+  std::string osName() const override { return "windows"; }
+
+  bool claimSingleInstance(std::function<void()> onAnotherStart) override {
+    onAnotherStart_ = std::move(onAnotherStart);
+    // The host window exists by now, so a later start always finds one to ask.
+    instance_ =
+        std::make_unique<SingleInstance>(options_.identity.identifier, true, hostWindow_.hwnd());
+    return !instance_->handedOver();
+  }
+
+ private:
+  HostWindow::Handlers hostHandlers() {
+    HostWindow::Handlers h;
+    // The installer's request to end: as quit_app, so pending saves are written.
+    h.close = [this] { quit(); };
+    h.showWidget = [this] {
+      if (onAnotherStart_) onAnotherStart_();
+    };
+    h.clockChanged = [this] { host_.broadcast("clock-changed", Json()); };
+    h.taskbarCreated = [this] {
+      if (tray_) tray_->readd();
+    };
+    h.trayMessage = [this](WPARAM wp, LPARAM lp) {
+      if (tray_) tray_->handleMessage(wp, lp);
+    };
+    return h;
+  }
+
+  static std::unique_ptr<WebView2Loader> loadWebView2() {
+    try {
+      auto loader = std::make_unique<WebView2Loader>(executablePath().parent_path());
+      loader->runtimeVersion();
+      return loader;
+    } catch (const RuntimeMissing& e) {
+      const std::string message = runtimeMissingMessage(e.what());
+      showRuntimeMissing(message);
+      throw std::runtime_error(message);
+    }
+  }
+
+  ComPtr<ICoreWebView2Environment> makeEnvironment() {
+    EnvironmentSettings settings;
+    // The profile is the machine's, not the roaming user's, and never beside
+    // the program, which may sit in a read-only place.
+    settings.userDataFolder = knownFolder(FOLDERID_LocalAppData, "local application-data") /
+                              widen(options_.identity.identifier) / L"WebView2";
+    settings.additionalBrowserArguments = L"--autoplay-policy=no-user-gesture-required";
+    settings.secureScheme = widen(std::string(kAppScheme));
+    try {
+      return loader_->createEnvironment(settings);
+    } catch (const RuntimeMissing& e) {
+      const std::string message = runtimeMissingMessage(e.what());
+      showRuntimeMissing(message);
+      throw std::runtime_error(message);
+    }
+  }
+
+  ComApartment com_;
+  BackendHost& host_;
+  BackendOptions options_;
+  HostWindow hostWindow_;
+  std::unique_ptr<WebView2Loader> loader_;
+  HICON icon_;  // shared resource icon: not destroyed
+  UniqueIcon fallbackIcon_;
+  WebContext context_{host_, {}, nullptr, false};
+  Tray* tray_ = nullptr;
+  std::function<void()> onAnotherStart_;
+  std::unique_ptr<SingleInstance> instance_;
+};
+
+}  // namespace
+
+}  // namespace win
+
+std::unique_ptr<Backend> createBackend(BackendHost& host, const BackendOptions& options) {
+  win::ensurePerMonitorDpiAwareness();
+  return std::make_unique<win::WinBackend>(host, options);
+}
+
+}  // namespace velmorane

@@ -1,0 +1,18 @@
+// Per-monitor DPI, through functions looked up at run time where older
+// Windows 10 releases lack them, each with a fallback.
+#pragma once
+
+#include <windows.h>
+
+namespace velmorane::win {
+
+// Makes the process per-monitor aware (v2) when the manifest did not.
+void ensurePerMonitorDpiAwareness();
+
+// The window's DPI (96 at 100 %).
+UINT dpiForWindow(HWND window);
+
+// The outer rectangle a frame of this style needs around `client`, at `dpi`.
+RECT frameForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi);
+
+}  // namespace velmorane::win

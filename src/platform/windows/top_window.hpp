@@ -1,0 +1,71 @@
+// A top-level Win32 window made from WindowOptions, with the geometry, focus
+// and stacking requests of NativeWindow. The web view inside it is someone
+// else's (WebWindow); this part needs none, so it is tested under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+
+#include "lib/backend.hpp"
+#include "lib/window_options.hpp"
+
+namespace velmorane::win {
+
+inline constexpr const wchar_t* kTopWindowClass = L"VelmoraneWindow";
+
+class TopWindow {
+ public:
+  struct Hooks {
+    std::function<void(RECT client)> resized;  // the client area changed size
+    std::function<void()> moved;               // the window moved on screen
+    std::function<void()> focused;             // the window took the keyboard focus
+    std::function<void()> destroyed;           // the window is gone
+  };
+
+  TopWindow(const WindowOptions& options, HICON icon, Hooks hooks);
+  ~TopWindow();
+  TopWindow(const TopWindow&) = delete;
+  TopWindow& operator=(const TopWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  bool destroyed() const { return hwnd_ == nullptr; }
+
+  // Shows the window as the options asked (visible, focused) once its
+  // content is ready to be drawn.
+  void showInitially();
+
+  void show();
+  void hide();
+  void close();
+  void minimize();
+  void unminimize();
+  void setFocus();
+  void setAlwaysOnTop(bool onTop);
+  void setAlwaysOnBottom(bool onBottom);
+  void setPosition(Point physical);
+  void setSize(Size logical);
+  void startDragging();
+
+  double scaleFactor() const;
+  Point outerPosition() const;
+  Size innerSize() const;
+  Size outerSize() const;
+  std::optional<MonitorInfo> currentMonitor() const;
+  bool isVisible() const;
+
+ private:
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+  DWORD style() const;
+  DWORD exStyle() const;
+
+  WindowOptions options_;
+  Hooks hooks_;
+  HWND hwnd_ = nullptr;
+  bool onBottom_ = false;
+  bool shownOnce_ = false;
+};
+
+}  // namespace velmorane::win

@@ -1,0 +1,143 @@
+#include "platform/windows/tray.hpp"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <cstdio>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/windows/text.hpp"
+
+namespace velmorane::win {
+
+namespace {
+
+constexpr UINT kIconId = 1;
+constexpr UINT kFirstCommand = 1;
+
+}  // namespace
+
+UniqueIcon iconFromRgba(std::span<const std::uint8_t> rgba, int size) {
+  if (size <= 0 || rgba.size() != static_cast<std::size_t>(size) * size * 4) return {};
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = size;
+  header.bV5Height = -size;  // rows top to bottom
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  UniqueBitmap color(CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                      DIB_RGB_COLORS, &bits, nullptr, 0));
+  ReleaseDC(nullptr, screen);
+  if (!color || !bits) return {};
+  auto* out = static_cast<std::uint8_t*>(bits);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {  // RGBA to BGRA
+    out[i] = rgba[i + 2];
+    out[i + 1] = rgba[i + 1];
+    out[i + 2] = rgba[i];
+    out[i + 3] = rgba[i + 3];
+  }
+  // The alpha channel decides; the mask only has to exist.
+  std::vector<std::uint8_t> maskBits(static_cast<std::size_t>((size + 15) / 16 * 2) * size, 0);
+  UniqueBitmap mask(CreateBitmap(size, size, 1, 1, maskBits.data()));
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = color.get();
+  info.hbmMask = mask.get();
+  return UniqueIcon(CreateIconIndirect(&info));
+}
+
+Tray::Tray(HWND owner, UINT callbackMessage, const TraySpec& spec)
+    : owner_(owner), callbackMessage_(callbackMessage), spec_(spec) {
+  icon_ = iconFromRgba(spec_.iconRgba, 32);
+  if (!icon_) throw std::runtime_error("the tray icon cannot be made from the embedded image");
+  if (!add()) throw std::runtime_error("the notification area refused the icon");
+}
+
+Tray::~Tray() {
+  if (!added_) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner_;
+  data.uID = kIconId;
+  Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+bool Tray::add() {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner_;
+  data.uID = kIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+  data.uCallbackMessage = callbackMessage_;
+  data.hIcon = icon_.get();
+  const std::wstring tip = widen(spec_.tooltip);
+  wcsncpy(data.szTip, tip.c_str(), std::size(data.szTip) - 1);
+  if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+  added_ = true;
+  // Version 4: the menu comes with WM_CONTEXTMENU (mouse and keyboard alike)
+  // and the click position rides in the message's wParam.
+  data.uVersion = NOTIFYICON_VERSION_4;
+  Shell_NotifyIconW(NIM_SETVERSION, &data);
+  return true;
+}
+
+void Tray::readd() {
+  // After Explorer restarts the icon is gone and is added anew; if it is
+  // still there, it only needs no change.
+  if (add()) return;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner_;
+  data.uID = kIconId;
+  added_ = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  if (!added_) std::fprintf(stderr, "velmorane: the tray icon could not be shown again\n");
+}
+
+void Tray::handleMessage(WPARAM wp, LPARAM lp) {
+  switch (LOWORD(lp)) {
+    case WM_LBUTTONUP:
+    case NIN_KEYSELECT:
+      if (spec_.onPrimaryClick) spec_.onPrimaryClick();
+      break;
+    case WM_CONTEXTMENU:
+      showMenu(POINT{GET_X_LPARAM(wp), GET_Y_LPARAM(wp)});
+      break;
+    default:
+      break;
+  }
+}
+
+void Tray::showMenu(POINT at) {
+  UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return;
+  UINT command = kFirstCommand;
+  for (const auto& item : spec_.menu) {
+    if (item.id.empty()) {
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(menu.get(), MF_STRING, command, widen(item.text).c_str());
+    }
+    ++command;
+  }
+  // Without the foreground the menu would not close when clicked away from.
+  SetForegroundWindow(owner_);
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenuEx(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN,
+                       at.x, at.y, owner_, nullptr));
+  PostMessageW(owner_, WM_NULL, 0, 0);
+  if (chosen < kFirstCommand || chosen - kFirstCommand >= spec_.menu.size()) return;
+  const auto& item = spec_.menu[chosen - kFirstCommand];
+  if (!item.id.empty() && spec_.onMenuItem) spec_.onMenuItem(item.id);
+}
+
+}  // namespace velmorane::win

@@ -1,0 +1,39 @@
+// The notification-area icon through Shell_NotifyIconW, its right-button
+// menu, and its return when Explorer restarts.
+#pragma once
+
+#include <windows.h>
+
+#include "lib/backend.hpp"
+#include "platform/windows/com_ptr.hpp"
+
+namespace velmorane::win {
+
+// An icon from 32 × 32 RGBA rows (top to bottom), or an empty handle.
+UniqueIcon iconFromRgba(std::span<const std::uint8_t> rgba, int size);
+
+class Tray final : public TrayIcon {
+ public:
+  // `owner` receives the icon's callback messages as `callbackMessage`.
+  Tray(HWND owner, UINT callbackMessage, const TraySpec& spec);
+  ~Tray() override;
+  Tray(const Tray&) = delete;
+  Tray& operator=(const Tray&) = delete;
+
+  // From the owner window: the callback message's parameters.
+  void handleMessage(WPARAM wp, LPARAM lp);
+  // Explorer started again (TaskbarCreated): add the icon anew.
+  void readd();
+
+ private:
+  bool add();
+  void showMenu(POINT at);
+
+  HWND owner_;
+  UINT callbackMessage_;
+  TraySpec spec_;
+  UniqueIcon icon_;
+  bool added_ = false;
+};
+
+}  // namespace velmorane::win

@@ -1,0 +1,296 @@
+#include "platform/windows/web_window.hpp"
+
+#include <shlwapi.h>
+
+#include <cstdio>
+
+#include "lib/origin.hpp"
+#include "platform/windows/text.hpp"
+
+namespace velmorane::win {
+
+namespace {
+
+const wchar_t* reasonPhrase(int status) {
+  switch (status) {
+    case 200:
+      return L"OK";
+    case 403:
+      return L"Forbidden";
+    case 404:
+      return L"Not Found";
+    default:
+      return L"Internal Server Error";
+  }
+}
+
+std::wstring source(ICoreWebView2* webview) {
+  CoTaskString uri;
+  if (!webview || FAILED(webview->get_Source(uri.put())) || !uri.get()) return {};
+  return uri.get();
+}
+
+}  // namespace
+
+WebWindow::WebWindow(const WebContext& context, const WindowOptions& options,
+                     const std::string& bridgeScript)
+    : context_(context),
+      label_(options.label),
+      url_(widen(options.url)),
+      // Only top-level documents get the bridge; frames have no channel.
+      bridgeScript_(widen("if (window === window.top) {\n" + bridgeScript + "\n}")),
+      transparent_(options.transparent),
+      top_(options, context.icon, hooks()),
+      self_(std::make_shared<WebWindow*>(this)) {
+  std::weak_ptr<WebWindow*> weak = self_;
+  auto completed = ControllerCompleted::make([weak](HRESULT hr, ICoreWebView2Controller* c) {
+    auto alive = weak.lock();
+    if (!alive) {
+      if (c) c->Close();
+      return S_OK;
+    }
+    return (*alive)->attach(hr, c);
+  });
+  const HRESULT hr =
+      context_.environment->CreateCoreWebView2Controller(top_.hwnd(), completed.get());
+  if (FAILED(hr)) throw std::runtime_error("cannot create a web view: " + hresultText(hr));
+  top_.showInitially();
+}
+
+WebWindow::~WebWindow() {
+  *self_ = nullptr;
+  self_.reset();
+  if (controller_) controller_->Close();
+}
+
+TopWindow::Hooks WebWindow::hooks() {
+  TopWindow::Hooks h;
+  h.resized = [this](RECT client) {
+    if (controller_) controller_->put_Bounds(client);
+  };
+  h.moved = [this] {
+    if (controller_) controller_->NotifyParentWindowPositionChanged();
+  };
+  h.focused = [this] {
+    if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  };
+  h.destroyed = [this] {
+    if (controller_) {
+      controller_->Close();
+      controller_.reset();
+      webview_.reset();
+    }
+    context_.host.windowClosed(*this);
+  };
+  return h;
+}
+
+HRESULT WebWindow::attach(HRESULT result, ICoreWebView2Controller* controller) {
+  if (FAILED(result) || !controller) {
+    std::fprintf(stderr, "velmorane: the web view of window \"%s\" failed: %s\n", label_.c_str(),
+                 hresultText(result).c_str());
+    return S_OK;
+  }
+  if (top_.destroyed()) {
+    controller->Close();
+    return S_OK;
+  }
+  controller_ = ComPtr<ICoreWebView2Controller>::retain(controller);
+  if (FAILED(controller_->get_CoreWebView2(webview_.put())) || !webview_) {
+    std::fprintf(stderr, "velmorane: the web view of window \"%s\" is missing\n", label_.c_str());
+    return S_OK;
+  }
+  configure();
+  subscribe();
+  RECT client{};
+  GetClientRect(top_.hwnd(), &client);
+  controller_->put_Bounds(client);
+  controller_->put_IsVisible(TRUE);
+
+  // Navigate once the bridge is in place, so the first page has it too.
+  std::weak_ptr<WebWindow*> weak = self_;
+  auto added = ScriptAdded::make([weak](HRESULT hr, LPCWSTR) {
+    auto alive = weak.lock();
+    if (!alive || !*alive || !(*alive)->webview_) return S_OK;
+    WebWindow& w = **alive;
+    if (FAILED(hr))
+      std::fprintf(stderr, "velmorane: the bridge could not be added to window \"%s\": %s\n",
+                   w.label_.c_str(), hresultText(hr).c_str());
+    w.webview_->Navigate(w.url_.c_str());
+    if (GetFocus() == w.top_.hwnd())
+      w.controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    return S_OK;
+  });
+  webview_->AddScriptToExecuteOnDocumentCreated(bridgeScript_.c_str(), added.get());
+  return S_OK;
+}
+
+void WebWindow::configure() {
+  ComPtr<ICoreWebView2Settings> settings;
+  if (SUCCEEDED(webview_->get_Settings(settings.put())) && settings) {
+    const BOOL tools = context_.automation ? TRUE : FALSE;
+    settings->put_AreDevToolsEnabled(tools);
+    settings->put_AreDefaultContextMenusEnabled(tools);
+    settings->put_IsZoomControlEnabled(FALSE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_AreHostObjectsAllowed(FALSE);
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_IsScriptEnabled(TRUE);
+    // Reload, print, find and the like have no place in a widget.
+    if (auto s3 = settings.query<ICoreWebView2Settings3>(IID_ICoreWebView2Settings3))
+      s3->put_AreBrowserAcceleratorKeysEnabled(tools);
+    if (auto s5 = settings.query<ICoreWebView2Settings5>(IID_ICoreWebView2Settings5))
+      s5->put_IsPinchZoomEnabled(FALSE);
+  }
+  if (transparent_) {
+    // Fully transparent: only what the page paints is seen.
+    if (auto c2 = controller_.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2))
+      c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+  }
+}
+
+void WebWindow::subscribe() {
+  std::weak_ptr<WebWindow*> weak = self_;
+  auto window = [weak]() -> WebWindow* {
+    auto alive = weak.lock();
+    return alive ? *alive : nullptr;
+  };
+  EventRegistrationToken token{};
+
+  // Every request, ours or not: ours are answered from the embedded content,
+  // all others refused here, so nothing ever reaches the network.
+  webview_->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  webview_->add_WebResourceRequested(
+      WebResourceRequested::make([window](ICoreWebView2*,
+                                          ICoreWebView2WebResourceRequestedEventArgs* a) {
+        WebWindow* w = window();
+        return w ? w->serveRequest(a) : S_OK;
+      }).get(),
+      &token);
+
+  auto keepHome =
+      NavigationStarting::make([](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* a) {
+        CoTaskString uri;
+        if (FAILED(a->get_Uri(uri.put())) || !uri.get() || !isAppOrigin(narrow(uri.get())))
+          a->put_Cancel(TRUE);
+        return S_OK;
+      });
+  webview_->add_NavigationStarting(keepHome.get(), &token);
+  webview_->add_FrameNavigationStarting(keepHome.get(), &token);
+
+  webview_->add_NewWindowRequested(
+      NewWindowRequested::make([](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* a) {
+        a->put_Handled(TRUE);  // no window but those the core opens
+        return S_OK;
+      }).get(),
+      &token);
+
+  webview_->add_WebMessageReceived(
+      WebMessageReceived::make([window](ICoreWebView2*,
+                                        ICoreWebView2WebMessageReceivedEventArgs* a) {
+        WebWindow* w = window();
+        return w ? w->receiveMessage(a) : S_OK;
+      }).get(),
+      &token);
+
+  webview_->add_ContentLoading(
+      ContentLoading::make([window](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        if (WebWindow* w = window()) w->context_.host.pageChanged(*w);
+        return S_OK;
+      }).get(),
+      &token);
+
+  webview_->add_ProcessFailed(
+      ProcessFailed::make([window](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* a) {
+        WebWindow* w = window();
+        if (!w) return S_OK;
+        COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+        a->get_ProcessFailedKind(&kind);
+        std::fprintf(stderr, "velmorane: the web view of window \"%s\" failed (kind %d)\n",
+                     w->label_.c_str(), static_cast<int>(kind));
+        w->context_.host.pageChanged(*w);
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED && w->webview_)
+          w->webview_->Reload();
+        return S_OK;
+      }).get(),
+      &token);
+
+  webview_->add_WindowCloseRequested(
+      WindowCloseRequested::make([window](ICoreWebView2*, IUnknown*) {
+        if (WebWindow* w = window()) w->close();
+        return S_OK;
+      }).get(),
+      &token);
+}
+
+HRESULT WebWindow::serveRequest(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  CoTaskString uri;
+  if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put())))
+    return S_OK;
+  const std::string url = uri.get() ? narrow(uri.get()) : std::string();
+
+  int status = 403;
+  std::wstring headers;
+  ComPtr<IStream> body;
+  if (isAppOrigin(url)) {
+    AssetResponse response = context_.host.serve(url, this);
+    status = response.status;
+    headers = L"Content-Type: " + widen(response.contentType);
+    if (response.contentSecurityPolicy)
+      headers += L"\r\nContent-Security-Policy: " + widen(*response.contentSecurityPolicy);
+    // The body goes out decoded: WebView2 does not decode a Content-Encoding
+    // on responses made here.
+    body = ComPtr<IStream>::adopt(
+        SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
+                          static_cast<UINT>(response.body.size())));
+  }
+  ComPtr<ICoreWebView2WebResourceResponse> answer;
+  const HRESULT hr = context_.environment->CreateWebResourceResponse(
+      body.get(), status, reasonPhrase(status), headers.c_str(), answer.put());
+  if (SUCCEEDED(hr) && answer) args->put_Response(answer.get());
+  return S_OK;
+}
+
+HRESULT WebWindow::receiveMessage(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  CoTaskString from;
+  CoTaskString text;
+  args->get_Source(from.put());
+  // The page posts JSON text; anything else is no call of ours.
+  if (FAILED(args->TryGetWebMessageAsString(text.put())) || !text.get()) return S_OK;
+  // The core checks where the message came from: the sender's own address,
+  // as WebView2 reports it, not what the page says.
+  const std::string sender = from.get() ? narrow(from.get()) : std::string();
+  messageSource_ = &sender;
+  try {
+    context_.host.receive(*this, narrow(text.get()));
+  } catch (...) {
+    messageSource_ = nullptr;
+    throw;
+  }
+  messageSource_ = nullptr;
+  return S_OK;
+}
+
+std::string WebWindow::pageUrl() const {
+  if (messageSource_) return *messageSource_;
+  return narrow(source(webview_.get()));
+}
+
+void WebWindow::setFocus() {
+  top_.setFocus();
+  if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void WebWindow::runScript(const std::string& script) {
+  // Before the web view exists there is no page for the script to reach.
+  if (webview_) execute(widen(script));
+}
+
+void WebWindow::execute(const std::wstring& script) {
+  // Scripts run in the order handed over; their results are not needed.
+  webview_->ExecuteScript(script.c_str(),
+                          ScriptExecuted::make([](HRESULT, LPCWSTR) { return S_OK; }).get());
+}
+
+}  // namespace velmorane::win

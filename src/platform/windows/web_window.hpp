@@ -1,0 +1,75 @@
+// One window of the program: a TopWindow with a WebView2 controller in it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lib/backend.hpp"
+#include "platform/windows/top_window.hpp"
+#include "platform/windows/webview2.hpp"
+
+namespace velmorane::win {
+
+struct WebContext {
+  BackendHost& host;
+  ComPtr<ICoreWebView2Environment> environment;
+  HICON icon = nullptr;
+  bool automation = false;
+};
+
+class WebWindow final : public NativeWindow {
+ public:
+  WebWindow(const WebContext& context, const WindowOptions& options,
+            const std::string& bridgeScript);
+  ~WebWindow() override;
+  WebWindow(const WebWindow&) = delete;
+  WebWindow& operator=(const WebWindow&) = delete;
+
+  const std::string& label() const override { return label_; }
+  std::string pageUrl() const override;
+
+  void show() override { top_.show(); }
+  void hide() override { top_.hide(); }
+  void close() override { top_.close(); }
+  void minimize() override { top_.minimize(); }
+  void unminimize() override { top_.unminimize(); }
+  void setFocus() override;
+  void setAlwaysOnTop(bool onTop) override { top_.setAlwaysOnTop(onTop); }
+  void setAlwaysOnBottom(bool onBottom) override { top_.setAlwaysOnBottom(onBottom); }
+  void setPosition(Point physical) override { top_.setPosition(physical); }
+  void setSize(Size logical) override { top_.setSize(logical); }
+  void startDragging() override { top_.startDragging(); }
+
+  double scaleFactor() const override { return top_.scaleFactor(); }
+  Point outerPosition() const override { return top_.outerPosition(); }
+  Size innerSize() const override { return top_.innerSize(); }
+  Size outerSize() const override { return top_.outerSize(); }
+  std::optional<MonitorInfo> currentMonitor() const override { return top_.currentMonitor(); }
+  bool isVisible() const override { return top_.isVisible(); }
+
+  void runScript(const std::string& script) override;
+
+ private:
+  TopWindow::Hooks hooks();
+  HRESULT attach(HRESULT result, ICoreWebView2Controller* controller);
+  void configure();
+  void subscribe();
+  HRESULT serveRequest(ICoreWebView2WebResourceRequestedEventArgs* args);
+  HRESULT receiveMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
+  void execute(const std::wstring& script);
+
+  const WebContext& context_;
+  std::string label_;
+  std::wstring url_;
+  std::wstring bridgeScript_;
+  bool transparent_;
+  // Before top_: its hooks may run while it is being made.
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> webview_;
+  TopWindow top_;
+  const std::string* messageSource_ = nullptr;  // while a message is handed over
+  // Callbacks that outlive the window find it gone through this.
+  std::shared_ptr<WebWindow*> self_;
+};
+
+}  // namespace velmorane::win

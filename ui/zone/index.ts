@@ -1,0 +1,2 @@
+export { CLOCK_ZONES, NEPAL_OFFSET_MINUTES, nepalWallClock, localWallClock, wallClock } from './wallClock';
+export type { ClockZone, WallClock } from './wallClock';
