@@ -8,7 +8,7 @@ bench_minibrowser=/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser
 bench_need_packages() {
   local -A wanted=(
     [xvfb-run]=xvfb [xauth]=xauth [dbus-run-session]=dbus [cc]=gcc [pkg-config]=pkg-config
-    [python3]=python3 [faketime]=faketime [xwininfo]=x11-utils
+    [python3]=python3 [faketime]=faketime [xwininfo]=x11-utils [xdotool]=xdotool
   )
   local missing=() cmd
   for cmd in "${!wanted[@]}"; do

@@ -11,6 +11,8 @@
 //     mapped.
 //   xprobe hash WINDOW            prints a hash of the window's pixels
 //   xprobe shot WINDOW FILE.ppm   writes the window's pixels as a PPM
+//   xprobe close WINDOW           asks the window to close, as a window
+//                                 manager's close button does
 //
 // Content is detected from XDamage reports (plus a 50 ms fallback poll), so
 // the probe costs next to nothing while the program starts.
@@ -122,7 +124,8 @@ static int usage(void) {
   fprintf(stderr,
           "usage: xprobe launch [-l LOG] [-s WxH] [-c COLOURS] [-t SECONDS] [-v] -- CMD ARGS...\n"
           "       xprobe hash WINDOW\n"
-          "       xprobe shot WINDOW FILE.ppm\n");
+          "       xprobe shot WINDOW FILE.ppm\n"
+          "       xprobe close WINDOW\n");
   return 2;
 }
 
@@ -285,6 +288,26 @@ int main(int argc, char** argv) {
     for (int y = 0; y < img->height; ++y)
       for (int x = 0; x < img->width; ++x) h = (h ^ XGetPixel(img, x, y)) * 1099511628211ull;
     printf("%016llx\n", (unsigned long long)h);
+    return 0;
+  }
+  if (!strcmp(argv[1], "close") && argc == 3) {
+    Display* dpy = XOpenDisplay(NULL);
+    if (!dpy) {
+      fprintf(stderr, "xprobe: no display\n");
+      return 1;
+    }
+    Window w = (Window)strtoul(argv[2], NULL, 0);
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &event);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
     return 0;
   }
   if (!strcmp(argv[1], "shot") && argc == 4) {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "lib/data_folder.hpp"
-#include "lib/store_file.hpp"
+#include "lib/platform_files.hpp"
 
 namespace velmorane {
 

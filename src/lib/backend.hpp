@@ -144,6 +144,9 @@ class BackendHost : public Shell {
   virtual AssetResponse serve(std::string_view url, const NativeWindow* window) = 0;
   // A host-originated event ("clock-changed") for every window listening.
   virtual void broadcast(const std::string& event, const Json& payload) = 0;
+  // The UI's connection is gone and the process ends right after: pending
+  // saves are written now. Called on the UI thread.
+  virtual void flushBeforeAbruptEnd() noexcept = 0;
 };
 
 // One platform: windows with web views, the UI loop, the tray, the desktop.

@@ -18,13 +18,8 @@ bool isIdChar(char c) { return isOpChar(c) || c == '-' || c == ':'; }
 
 // The message as a JSON object, or nullopt for anything else.
 std::optional<Json> parseObject(std::string_view text) {
-  bool tooDeep = false;
-  Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-    if (depth > kMaxMessageDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  Json message = Json::parse(text, limit, false);
-  if (tooDeep || message.is_discarded() || !message.is_object()) return std::nullopt;
+  auto message = parseJsonWithinDepth(text);
+  if (!message || !message->is_object()) return std::nullopt;
   return message;
 }
 

@@ -23,7 +23,7 @@ struct BridgeCall {
 
 // Deeper messages are refused: nothing the pages send nests like that, and
 // deep values would make later recursive walks over them a risk.
-inline constexpr int kMaxMessageDepth = 64;
+inline constexpr int kMaxMessageDepth = kMaxJsonDepth;
 
 // The call id of a message, or nullopt when it has none that can be answered.
 std::optional<Json> bridgeMessageId(const Json& message);

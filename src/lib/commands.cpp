@@ -14,6 +14,21 @@ bool isOpenableAddress(std::string_view url) {
   return false;
 }
 
+std::optional<std::string> refusedAddress(std::string_view url) {
+  if (url.size() > kMaxExternalAddressLength) {
+    return "invalid args `url` for command `open_external`: the address is longer than " +
+           std::to_string(kMaxExternalAddressLength) + " bytes";
+  }
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      return "invalid args `url` for command `open_external`: the address holds a control "
+             "character";
+    }
+  }
+  return std::nullopt;
+}
+
 void addCommandOps(Dispatcher& dispatcher, CommandHost& host) {
   dispatcher.add("hide_to_tray", [&host](const CallContext&, const Json&, const Reply& reply) {
     host.hideMainWindow();
@@ -27,6 +42,7 @@ void addCommandOps(Dispatcher& dispatcher, CommandHost& host) {
   dispatcher.add("open_external",
                  [&host](const CallContext&, const Json& args, const Reply& reply) {
                    const std::string url = requireString(args, "url", "open_external");
+                   if (auto refused = refusedAddress(url)) throw ArgumentError(*refused);
                    if (isOpenableAddress(url)) host.launchDefaultHandler(url);
                    reply.value(nullptr);
                  });

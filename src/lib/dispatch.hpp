@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,15 @@
 namespace velmorane {
 
 using Json = nlohmann::json;
+
+// Deeper JSON is refused wherever it comes from (page messages, store files):
+// nothing of ours nests like that, and copying, printing or comparing a value
+// walks it recursively.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses `text` without recursion and without building anything deeper than
+// `kMaxJsonDepth`; nullopt for malformed or too deep text.
+std::optional<Json> parseJsonWithinDepth(std::string_view text);
 
 // Who is calling: the label of the calling window and the address its page
 // was loaded from.

@@ -1,5 +1,7 @@
 #include "lib/host.hpp"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <iostream>
 
@@ -71,6 +73,14 @@ int Host::run() {
 }
 
 void Host::quit() { backend_->quit(); }
+
+void Host::flushBeforeAbruptEnd() noexcept {
+  try {
+    stores_->shutdown();
+  } catch (...) {
+    std::fprintf(stderr, "velmorane: pending saves could not be written\n");
+  }
+}
 
 void Host::showMainWindow() {
   NativeWindow* main = findWindow("main");

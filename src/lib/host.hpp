@@ -90,6 +90,7 @@ class Host final : public BackendHost, private EventSink, private CommandHost {
   void windowClosed(NativeWindow& window) override;
   AssetResponse serve(std::string_view url, const NativeWindow* window) override;
   void broadcast(const std::string& event, const Json& payload) override;
+  void flushBeforeAbruptEnd() noexcept override;
 
  private:
   struct WindowEntry {

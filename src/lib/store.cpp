@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
+#include <utility>
 
-#include "lib/store_file.hpp"
+#include "lib/platform_files.hpp"
 
 namespace velmorane {
 
@@ -25,16 +27,36 @@ fs::path resolveStorePath(const fs::path& folder, const std::string& name) {
   for (const auto& part : relative) {
     if (part == "..") throw refuse();
   }
+  const fs::path fileName = relative.filename();
+  if (fileName.empty() || fileName == ".") throw refuse();
   const fs::path base = fs::weakly_canonical(folder);
-  const fs::path resolved = fs::weakly_canonical(base / relative);
-  // Strictly below the folder, after symlinks are followed.
-  const fs::path inside = resolved.lexically_relative(base);
-  if (inside.empty() || inside == "." || *inside.begin() == "..") throw refuse();
-  return resolved;
+  // The folder part follows symlinks and must stay inside; the file itself
+  // is taken as it is.
+  const fs::path parent = fs::weakly_canonical(base / relative.parent_path());
+  const fs::path inside = parent.lexically_relative(base);
+  if (inside.empty() || *inside.begin() == "..") throw refuse();
+  return parent / fileName;
 }
 
 std::string formatStoreFile(const Json& object) {
   return object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string damagedCopyName(const std::string& fileName, std::chrono::system_clock::time_point when,
+                            int attempt) {
+  using namespace std::chrono;
+  const auto seconds = floor<std::chrono::seconds>(when);
+  const auto day = floor<days>(seconds);
+  const year_month_day date(day);
+  const hh_mm_ss time(seconds - day);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  std::string name = fileName + ".damaged-" + stamp;
+  if (attempt > 1) name += "-" + std::to_string(attempt);
+  return name;
 }
 
 // --- JsonStore -------------------------------------------------------------
@@ -45,24 +67,76 @@ JsonStore::JsonStore(fs::path file, std::optional<Clock::duration> autoSave)
 }
 
 void JsonStore::readFile() {
+  const std::string name = file_.filename().string();
+  StoreFileRead read = readStoreFile(file_);
   Json data = Json::object();
-  bool corrupt = false;
-  std::error_code ec;
-  const auto status = fs::symlink_status(file_, ec);
-  if (!ec && status.type() != fs::file_type::not_found) {
-    std::ifstream in(file_, std::ios::binary);
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    Json parsed = in ? Json::parse(bytes, nullptr, false) : Json(Json::value_t::discarded);
-    if (!parsed.is_discarded() && parsed.is_object()) {
-      data = std::move(parsed);
-    } else {
-      corrupt = true;
+  bool damaged = false;
+  std::optional<std::string> notice;
+  switch (read.kind) {
+    case StoreFileRead::Kind::missing:
+      break;
+    case StoreFileRead::Kind::notRegular:
+      notice =
+          name + " is not a regular file, so it was not read and changes cannot be saved to it.";
+      break;
+    case StoreFileRead::Kind::unreadable:
+      damaged = true;
+      break;
+    case StoreFileRead::Kind::regular: {
+      // Depth-limited and iterative: a hostile file cannot exhaust the stack.
+      std::optional<Json> parsed = parseJsonWithinDepth(read.bytes);
+      if (parsed && parsed->is_object()) {
+        data = std::move(*parsed);
+      } else {
+        damaged = true;
+      }
+      break;
     }
   }
-  std::lock_guard lock(mutex_);
-  data_ = std::move(data);
-  keepAsCorrupt_ = corrupt;
+  std::lock_guard writing(writeMutex_);
+  {
+    std::lock_guard lock(mutex_);
+    saved_ = data;
+    data_ = std::move(data);
+    ++changes_;
+    pendingAside_ = damaged;
+    notice_ = std::move(notice);
+  }
+  if (!damaged) return;
+  try {
+    keepAside();
+  } catch (const std::exception& e) {
+    std::lock_guard lock(mutex_);
+    notice_ = name + " could not be read and could not be kept aside (" + e.what() +
+              "), so changes cannot be saved to it.";
+  }
+}
+
+void JsonStore::keepAside() {
+  // A hand-edited file with a typo, or one the disk damaged, must survive:
+  // every damaged file gets a name of its own, so no copy replaces another.
+  const auto now = std::chrono::system_clock::now();
+  const std::string name = file_.filename().string();
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    const fs::path aside = file_.parent_path() / damagedCopyName(name, now, attempt);
+    bool moved = false;
+    try {
+      moved = renameWithoutReplacing(file_, aside);
+    } catch (const std::system_error& e) {
+      if (e.code() != std::errc::no_such_file_or_directory) throw;
+      // Gone meanwhile: nothing is left to keep.
+      std::lock_guard lock(mutex_);
+      pendingAside_ = false;
+      return;
+    }
+    if (moved) {
+      std::lock_guard lock(mutex_);
+      pendingAside_ = false;
+      notice_ = name + " could not be read, so it was kept as " + aside.string() + ".";
+      return;
+    }
+  }
+  throw std::runtime_error("no free name to keep " + file_.string() + " aside");
 }
 
 std::optional<Json> JsonStore::get(const std::string& key) const {
@@ -106,53 +180,73 @@ std::size_t JsonStore::length() const {
 void JsonStore::set(const std::string& key, Json value) {
   std::lock_guard lock(mutex_);
   data_[key] = std::move(value);
+  ++changes_;
 }
 
 bool JsonStore::erase(const std::string& key) {
   std::lock_guard lock(mutex_);
+  ++changes_;
   return data_.erase(key) > 0;
 }
 
 void JsonStore::clear() {
   std::lock_guard lock(mutex_);
   data_ = Json::object();
+  ++changes_;
 }
 
 void JsonStore::reset() { clear(); }
 
 void JsonStore::reload() { readFile(); }
 
-void JsonStore::saveNow() {
+std::optional<std::string> JsonStore::takeNotice() {
+  std::lock_guard lock(mutex_);
+  std::optional<std::string> notice = std::move(notice_);
+  notice_.reset();
+  return notice;
+}
+
+void JsonStore::saveNow(bool reported) {
   std::lock_guard writing(writeMutex_);
   Json snapshot;
-  bool keep = false;
+  std::uint64_t snapshotChanges = 0;
+  bool aside = false;
   {
     std::lock_guard lock(mutex_);
     snapshot = data_;
-    keep = keepAsCorrupt_;
+    snapshotChanges = changes_;
+    aside = pendingAside_;
   }
-  const std::string bytes = formatStoreFile(snapshot);
-  if (keep) {
-    // A hand-edited file with a typo must not vanish under the first save.
-    fs::path aside = file_;
-    aside += ".corrupt";
-    std::error_code ec;
-    fs::rename(file_, aside, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-      throw std::system_error(ec, "cannot keep the unreadable " + file_.string() + " aside");
-    }
-  }
-  writeFileAtomically(file_, bytes);
-  if (keep) {
+  try {
+    if (aside) keepAside();
+    writeFileAtomically(file_, formatStoreFile(snapshot));
+  } catch (const std::exception& e) {
+    // Memory goes back to the file, so a retry starts from what is stored.
     std::lock_guard lock(mutex_);
-    keepAsCorrupt_ = false;
+    const bool laterChanges = changes_ != snapshotChanges;
+    data_ = saved_;
+    ++changes_;
+    if (!reported || laterChanges) {
+      droppedUnreported_ = e.what();
+    } else {
+      droppedUnreported_.reset();
+    }
+    throw;
   }
+  std::optional<std::string> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    saved_ = std::move(snapshot);
+    if (reported) dropped = std::exchange(droppedUnreported_, std::nullopt);
+  }
+  if (dropped) throw std::runtime_error("an earlier change could not be saved: " + *dropped);
 }
 
 // --- StoreRegistry ---------------------------------------------------------
 
 StoreRegistry::StoreRegistry(fs::path folder, SaveObserver observer)
     : folder_(std::move(folder)), observer_(std::move(observer)) {
+  removeLeftoverTemporaries(folder_);
   worker_ = std::thread([this] { run(); });
 }
 
@@ -257,9 +351,24 @@ void StoreRegistry::write(std::size_t id, const SaveDone& done) {
     error = "unknown store";
   } else {
     try {
-      store->saveNow();
+      store->saveNow(static_cast<bool>(done));
     } catch (const std::exception& e) {
       error = e.what();
+    }
+  }
+  std::vector<Job> failed;
+  if (!error.empty()) {
+    // The failed write took the store back to its file: saves asked for
+    // meanwhile would store that and call it success, while their changes
+    // are gone.
+    std::lock_guard lock(mutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      if (it->id == id) {
+        failed.push_back(std::move(*it));
+        it = jobs_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
   try {
@@ -269,6 +378,9 @@ void StoreRegistry::write(std::size_t id, const SaveDone& done) {
     } else if (!error.empty()) {
       std::cerr << "velmorane: could not save " << (store ? store->file().string() : "a store")
                 << ": " << error << std::endl;
+    }
+    for (const Job& job : failed) {
+      if (job.done) job.done(error);
     }
   } catch (const std::exception& e) {
     std::cerr << "velmorane: store save report failed: " << e.what() << std::endl;
@@ -370,6 +482,10 @@ void addStoreOps(Dispatcher& dispatcher, StoreRegistry& registry, PostToMain pos
   });
   on("store.length", [](std::size_t, JsonStore& store, const Json&, const Reply& reply) {
     reply.value(store.length());
+  });
+  on("store.notice", [](std::size_t, JsonStore& store, const Json&, const Reply& reply) {
+    auto notice = store.takeNotice();
+    reply.value(notice ? Json(*notice) : Json(nullptr));
   });
   on("store.reload",
      [&registry](std::size_t id, JsonStore& store, const Json&, const Reply& reply) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,13 +21,20 @@
 namespace velmorane {
 
 // Resolves a store name inside `folder`. Refuses absolute names, names with a
-// ".." component, empty names and anything that resolves (through symlinks
-// too) to the folder itself or outside it. Throws ArgumentError.
+// ".." component, empty names and names whose folder resolves (through
+// symlinks too) outside `folder`. The last component is not followed: a link
+// there is the store's file, which is never read or replaced. Throws
+// ArgumentError.
 std::filesystem::path resolveStorePath(const std::filesystem::path& folder,
                                        const std::string& name);
 
 // The file's exact form: the object pretty-printed with a two-space indent.
 std::string formatStoreFile(const Json& object);
+
+// The name a damaged store file is kept under: "<name>.damaged-<UTC time>",
+// with "-<attempt>" from the second attempt on, so no copy replaces another.
+std::string damagedCopyName(const std::string& fileName, std::chrono::system_clock::time_point when,
+                            int attempt);
 
 // One store. The data is guarded by the store's own mutex, so the main
 // thread may change it while the worker saves a snapshot.
@@ -55,23 +63,37 @@ class JsonStore {
   // No defaults are ever given, so a reset empties the store.
   void reset();
 
-  // Reads the file again; a missing, unreadable or non-object file gives an
-  // empty store.
+  // Reads the file again. A missing file, or one that is not a regular file,
+  // gives an empty store; a damaged or unreadable one is first kept aside
+  // under a name of its own (damagedCopyName).
   void reload();
 
-  // Writes the current content now, on the calling thread. Throws on failure.
-  void saveNow();
+  // What the user is to be told about the file, once: where a damaged file
+  // was kept, or that the file cannot be used. Empty after the first call.
+  std::optional<std::string> takeNotice();
+
+  // Writes the current content now, on the calling thread. On failure the
+  // memory goes back to what the file holds and the error is thrown.
+  // `reported`: the caller tells a page the outcome. A change dropped by a
+  // failed write nobody was told of fails the next reported save.
+  void saveNow(bool reported = true);
 
  private:
   void readFile();
+  // Moves a damaged file out of the way; throws when it cannot.
+  void keepAside();
 
   const std::filesystem::path file_;
   const std::optional<Clock::duration> autoSave_;
   mutable std::mutex mutex_;
   Json data_ = Json::object();
-  // The file exists but is not a JSON object: its bytes are kept aside as
-  // "<name>.corrupt" before the first save replaces it.
-  bool keepAsCorrupt_ = false;
+  // What the file holds as far as this store knows.
+  Json saved_ = Json::object();
+  std::uint64_t changes_ = 0;
+  // The file is damaged and still in place: keep it aside before a save.
+  bool pendingAside_ = false;
+  std::optional<std::string> notice_;
+  std::optional<std::string> droppedUnreported_;
   // Serialises writes of this file (worker saves and direct saveNow calls).
   std::mutex writeMutex_;
 };
@@ -85,6 +107,7 @@ class StoreRegistry {
   using SaveDone = std::function<void(const std::string& error)>;
 
   // `folder` is the per-user data folder; it is created by the first save.
+  // Temporary files a crashed writer left there are removed.
   explicit StoreRegistry(std::filesystem::path folder, SaveObserver observer = {});
   ~StoreRegistry();
   StoreRegistry(const StoreRegistry&) = delete;

@@ -128,18 +128,22 @@ test('a broadcast reaches every window, the sender included, in order; emit_to r
   }
 });
 
-test('secondary windows are framed and share the widget\'s web process', async () => {
+test('secondary windows are framed and run in a web process of their own that ends when they close', async () => {
   const browser = await launch();
   try {
+    const webProcesses = (host) => execFileSync('ps', ['-o', 'comm=', '--ppid', host], { encoding: 'utf8' })
+      .split('\n').filter((name) => name.startsWith('WebKitWebProces')).length;
     await openWindow(browser, 'tasks');
     const tasks = await waitFor(browser, () => x11Window('Velmorane Tasks'), 'no tasks window');
     const motif = motifHints(tasks.props);
     assert(!motif || (motif.flags & 2) === 0 || motif.decorations !== 0, `tasks window frameless: ${JSON.stringify(motif)}`);
     assertEqual([tasks.width, tasks.height, tasks.depth], [500, 620, 24], 'tasks window: opaque, 500 × 620');
     const host = /_NET_WM_PID\(CARDINAL\) = (\d+)/.exec(tasks.props)[1];
-    const children = execFileSync('ps', ['-o', 'comm=', '--ppid', host], { encoding: 'utf8' });
-    const webProcesses = children.split('\n').filter((name) => name.startsWith('WebKitWebProces'));
-    assertEqual(webProcesses.length, 1, `web processes of the host (${children.trim().split('\n').join(', ')})`);
+    // Its memory goes back when it closes, instead of staying in the widget's process.
+    assertEqual(webProcesses(host), 2, 'web processes with the tasks window open');
+    await switchToLabel(browser, 'main');
+    assertEqual((await invoke(browser, 'window.close', { label: 'tasks' })).ok, true, 'close tasks');
+    await waitFor(null, () => webProcesses(host) === 1, 'the tasks window\'s web process outlived it');
   } finally {
     await quit(browser);
   }

@@ -73,7 +73,7 @@ test('a layout chosen in the settings window is saved pretty-printed and the wid
   }
 });
 
-test('a settings.json that is not JSON opens as the defaults and is kept as settings.json.corrupt at the next save', async () => {
+test('a settings.json that is not JSON opens as the defaults and is kept aside under a name of its own', async () => {
   resetData();
   mkdirSync(dataFolder(), { recursive: true });
   // Cut off mid-way: a reader that took what it could would see "horizontal".
@@ -87,15 +87,14 @@ test('a settings.json that is not JSON opens as the defaults and is kept as sett
     const checked = await browser.execute(() => [...document.querySelectorAll('input[type="radio"]:checked')]
       .map((input) => `${input.name}=${input.value}`).sort());
     assertEqual(checked, ['layout=default', 'placement=above', 'timeFormat=12'], 'choices shown');
-    // Opening and reading leave the file alone.
-    await sleep(500);
-    assertEqual(readFileSync(dataFile('settings.json'), 'utf8'), broken, 'settings.json before a save');
-    assertEqual(existsSync(dataFile('settings.json.corrupt')), false, 'a .corrupt file before a save');
+    const copies = readdirSync(dataFolder()).filter((name) => name.startsWith('settings.json.damaged-'));
+    assertEqual(copies.length, 1, `damaged copies in ${readdirSync(dataFolder())}`);
+    assertEqual(readFileSync(dataFile(copies[0]), 'utf8'), broken, 'the damaged copy');
 
     await choose(browser, 'timeFormat', '24');
     await waitFor(null, () => storedSettings()?.timeFormat === '24', 'settings.json was not written');
     assertEqual(assertPrettyObject('settings.json'), { settings: { ...DEFAULTS, timeFormat: '24' } }, 'settings.json');
-    assertEqual(readFileSync(dataFile('settings.json.corrupt'), 'utf8'), broken, 'settings.json.corrupt');
+    assertEqual(readFileSync(dataFile(copies[0]), 'utf8'), broken, 'the damaged copy after a save');
   } finally {
     await quit(browser);
     resetData();

@@ -80,6 +80,30 @@ TEST_F(CommandsTest, OpenExternalWithoutATextUrlIsAnArgumentError) {
   EXPECT_TRUE(host_.launched.empty());
 }
 
+TEST_F(CommandsTest, OpenExternalRefusesControlCharactersAndOverlongAddresses) {
+  const std::string refused[] = {
+      "https://example.org/\r\nInjected: yes",
+      "https://example.org/\nsecond",
+      "https://example.org/a\tb",
+      std::string("https://example.org/\0cut", 24),
+      "mailto:a@example.org\x7f",
+      "https://example.org/" + std::string(kMaxExternalAddressLength, 'a'),
+  };
+  for (const std::string& url : refused) {
+    SCOPED_TRACE(url.substr(0, 40));
+    const Answer answer = call("open_external", {{"url", url}});
+    ASSERT_TRUE(answer.settled);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_NE(answer.payload.get<std::string>().find("url"), std::string::npos);
+  }
+  EXPECT_TRUE(host_.launched.empty());
+  // Exactly at the limit still opens.
+  const std::string longest =
+      "https://example.org/" + std::string(kMaxExternalAddressLength - 20, 'a');
+  EXPECT_TRUE(call("open_external", {{"url", longest}}).ok);
+  EXPECT_EQ(host_.launched.size(), 1u);
+}
+
 TEST_F(CommandsTest, ExtraArgumentsAreIgnored) {
   const Answer answer = call("open_external", {{"url", "https://example.org"}, {"target", 1}});
   EXPECT_TRUE(answer.ok);

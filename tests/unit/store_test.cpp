@@ -1,7 +1,10 @@
 #include "lib/store.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,11 +13,13 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "case_name.hpp"
-#include "lib/store_file.hpp"
+#include "lib/platform_files.hpp"
 #include "op_call.hpp"
 
 namespace velmorane {
@@ -290,45 +295,246 @@ TEST_F(StoreTest, ShutdownFlushesPendingSaves) {
   EXPECT_EQ(Json::parse(readFile(folder_ / "tasks.json")), Json::parse(R"({"tasks": []})"));
 }
 
-TEST_F(StoreTest, FailedSaveIsAnErrorReply) {
-  // The data folder cannot be created: a file sits where it should be.
-  writeFile(folder_, "not a folder");
-  const auto rid = load("settings.json");
-  value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
-  EXPECT_FALSE(save(rid));
+// The damaged copies of `name` in the folder, with their bytes.
+std::map<std::string, std::string> damagedCopies(const fs::path& folder, const std::string& name) {
+  std::map<std::string, std::string> copies;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string file = entry.path().filename().string();
+    if (file.starts_with(name + ".damaged-")) copies[file] = readFile(entry.path());
+  }
+  return copies;
 }
 
-class UnreadableStoreFile : public StoreTest, public testing::WithParamInterface<const char*> {};
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-TEST_P(UnreadableStoreFile, OpensEmptyAndIsKeptAsCorruptOnTheNextSave) {
-  const std::string broken = GetParam();
+struct DamagedCase {
+  const char* what;
+  std::string bytes;
+};
+
+class DamagedStoreFile : public StoreTest, public testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedStoreFile, OpensEmptyAndIsKeptAsideAtOnceUnderItsOwnName) {
+  const std::string broken = GetParam().bytes;
   writeFile(folder_ / "settings.json", broken);
   const auto rid = load("settings.json", 60000);
   EXPECT_EQ(value("store.length", {{"rid", rid}}), 0);
-  EXPECT_EQ(readFile(folder_ / "settings.json"), broken);
+
+  const auto copies = damagedCopies(folder_, "settings.json");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies.begin()->second, broken);
+  EXPECT_FALSE(fs::exists(folder_ / "settings.json"));
+  // The user is told once where the copy is.
+  const Json notice = value("store.notice", {{"rid", rid}});
+  ASSERT_TRUE(notice.is_string());
+  EXPECT_NE(notice.get<std::string>().find(copies.begin()->first), std::string::npos) << notice;
+  EXPECT_EQ(value("store.notice", {{"rid", rid}}), nullptr);
 
   value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
   ASSERT_TRUE(save(rid));
-  EXPECT_EQ(readFile(folder_ / "settings.json.corrupt"), broken);
   EXPECT_EQ(Json::parse(readFile(folder_ / "settings.json")), Json::parse(R"({"a": 1})"));
-
-  // Only the first save keeps the old bytes aside.
-  value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 2}});
-  ASSERT_TRUE(save(rid));
-  EXPECT_EQ(readFile(folder_ / "settings.json.corrupt"), broken);
+  EXPECT_EQ(damagedCopies(folder_, "settings.json"), copies);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contents, UnreadableStoreFile,
-                         testing::Values("{\"settings\": {\"layout\": ", "[1, 2]", "\"text\"", "",
-                                         "null"),
-                         test::namedBy([](const std::string& text) { return text; }));
+INSTANTIATE_TEST_SUITE_P(
+    Contents, DamagedStoreFile,
+    testing::Values(DamagedCase{"cut_off", "{\"settings\": {\"layout\": "},
+                    DamagedCase{"array", "[1, 2]"}, DamagedCase{"text", "\"text\""},
+                    DamagedCase{"empty", ""}, DamagedCase{"null", "null"},
+                    DamagedCase{"invalid_utf8", "{\"tasks\": \"\xff\xfe\"}"},
+                    DamagedCase{"lone_surrogate", R"({"title": "\ud800"})"},
+                    // Deeper than any page message may be, and deep enough to
+                    // exhaust the stack of a recursive reader.
+                    DamagedCase{"too_deep", "{\"a\": " + nested(100000) + "}"},
+                    DamagedCase{"just_too_deep", "{\"a\": " + nested(kMaxJsonDepth + 1) + "}"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+TEST_F(StoreTest, NestingUpToTheLimitIsKept) {
+  const std::string deep = "{\"a\": " + nested(kMaxJsonDepth) + "}";
+  writeFile(folder_ / "settings.json", deep);
+  const auto rid = load("settings.json");
+  EXPECT_EQ(value("store.length", {{"rid", rid}}), 1);
+  EXPECT_TRUE(damagedCopies(folder_, "settings.json").empty());
+  EXPECT_EQ(value("store.notice", {{"rid", rid}}), nullptr);
+}
+
+TEST_F(StoreTest, EveryDamagedFileKeepsItsOwnCopy) {
+  const auto rid = load("tasks.json", 60000);
+  for (const char* broken : {"{first", "{second", "{third"}) {
+    writeFile(folder_ / "tasks.json", broken);
+    value("store.reload", {{"rid", rid}});
+    value("store.set", {{"rid", rid}, {"key", "tasks"}, {"value", Json::array()}});
+    ASSERT_TRUE(save(rid));
+  }
+  std::set<std::string> kept;
+  for (const auto& [name, bytes] : damagedCopies(folder_, "tasks.json")) kept.insert(bytes);
+  EXPECT_EQ(kept, (std::set<std::string>{"{first", "{second", "{third"}));
+}
+
+TEST(DamagedCopyName, CarriesTheUtcTimeAndAnAttemptNumber) {
+  using namespace std::chrono;
+  const auto when = sys_days(year{2026} / December / 15) + 10h + 5min + 7s + 300ms;
+  EXPECT_EQ(damagedCopyName("tasks.json", when, 1), "tasks.json.damaged-20261215T100507Z");
+  EXPECT_EQ(damagedCopyName("tasks.json", when, 3), "tasks.json.damaged-20261215T100507Z-3");
+}
+
+// Things in a store file's place that are not a regular file: never read,
+// never waited on, never replaced.
+struct NotRegularCase {
+  const char* what;
+  std::function<void(const fs::path& file, const fs::path& outside)> make;
+};
+
+class NotRegularStoreFile : public StoreTest, public testing::WithParamInterface<NotRegularCase> {};
+
+TEST_P(NotRegularStoreFile, OpensEmptyAtOnceAndIsNeverTouched) {
+  fs::create_directories(folder_);
+  const fs::path file = folder_ / "settings.json";
+  const fs::path outside = root_ / "outside.json";
+  writeFile(outside, R"({"mine": true})");
+  GetParam().make(file, outside);
+  const auto before = fs::symlink_status(file).type();
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto rid = load("settings.json");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(value("store.length", {{"rid", rid}}), 0);
+  EXPECT_TRUE(value("store.notice", {{"rid", rid}}).is_string());
+
+  value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
+  EXPECT_FALSE(save(rid));
+  EXPECT_EQ(value("store.get", {{"rid", rid}, {"key", "a"}}), Json::parse("[null, false]"));
+  EXPECT_EQ(fs::symlink_status(file).type(), before);
+  EXPECT_EQ(readFile(outside), R"({"mine": true})");
+  EXPECT_TRUE(damagedCopies(folder_, "settings.json").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotRegularStoreFile,
+    testing::Values(NotRegularCase{"fifo",
+                                   [](const fs::path& file, const fs::path&) {
+                                     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+                                   }},
+                    NotRegularCase{"folder", [](const fs::path& file,
+                                                const fs::path&) { fs::create_directory(file); }},
+                    NotRegularCase{"link_out_of_the_folder",
+                                   [](const fs::path& file, const fs::path& outside) {
+                                     fs::create_symlink(outside, file);
+                                   }},
+                    NotRegularCase{"dangling_link",
+                                   [](const fs::path& file, const fs::path& outside) {
+                                     fs::create_symlink(outside.string() + ".missing", file);
+                                   }}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+TEST_F(StoreTest, FileWithoutReadPermissionIsKeptAside) {
+  writeFile(folder_ / "tasks.json", R"({"tasks": ["mine"]})");
+  fs::permissions(folder_ / "tasks.json", fs::perms::none);
+  // Root reads any file: the store opens it as an ordinary user instead.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = true;
+    if (::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      for (const fs::path& p : {root_, root_ / "data", folder_, folder_ / "tasks.json"}) {
+        ok = ok && ::chown(p.c_str(), kNobody, kNobody) == 0;
+      }
+      ok = ok && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    }
+    JsonStore store(folder_ / "tasks.json", std::nullopt);
+    const auto notice = store.takeNotice();
+    const auto copies = damagedCopies(folder_, "tasks.json");
+    ok = ok && store.length() == 0 && copies.size() == 1 && notice &&
+         notice->find(copies.begin()->first) != std::string::npos &&
+         !fs::exists(folder_ / "tasks.json");
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The copy keeps the bytes, for the user to take back once readable.
+  const auto copies = damagedCopies(folder_, "tasks.json");
+  ASSERT_EQ(copies.size(), 1u);
+  fs::permissions(folder_ / copies.begin()->first, fs::perms::owner_read);
+  EXPECT_EQ(readFile(folder_ / copies.begin()->first), R"({"tasks": ["mine"]})");
+}
+
+TEST_F(StoreTest, FailedSaveIsAnErrorReplyAndTheMemoryGoesBackToTheFile) {
+  writeFile(folder_ / "tasks.json", R"({"tasks": ["kept"]})");
+  const auto rid = load("tasks.json", 60000);
+  // The file cannot be replaced while a folder stands in its place.
+  fs::rename(folder_ / "tasks.json", root_ / "tasks.json");
+  fs::create_directory(folder_ / "tasks.json");
+  value("store.set", {{"rid", rid}, {"key", "tasks"}, {"value", {"kept", "new"}}});
+  EXPECT_FALSE(save(rid));
+  EXPECT_EQ(value("store.get", {{"rid", rid}, {"key", "tasks"}}),
+            Json::parse(R"([["kept"], true])"));
+
+  // Once the way is clear, a retry stores the change once.
+  fs::remove(folder_ / "tasks.json");
+  fs::rename(root_ / "tasks.json", folder_ / "tasks.json");
+  value("store.set", {{"rid", rid}, {"key", "tasks"}, {"value", {"kept", "new"}}});
+  ASSERT_TRUE(save(rid));
+  EXPECT_EQ(Json::parse(readFile(folder_ / "tasks.json")),
+            Json::parse(R"({"tasks": ["kept", "new"]})"));
+}
+
+TEST_F(StoreTest, ChangeLostByAFailedAutomaticSaveFailsTheNextSave) {
+  writeFile(folder_, "not a folder");
+  const auto rid = load("settings.json", 1);
+  value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
+  // The automatic save fails on its own and takes the change back.
+  const auto end = std::chrono::steady_clock::now() + 3s;
+  while (value("store.length", {{"rid", rid}}) != 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(value("store.length", {{"rid", rid}}), 0);
+  fs::remove(folder_);
+  // Nothing of the lost change is there, so this save must not report success.
+  EXPECT_FALSE(save(rid));
+  value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 1}});
+  EXPECT_TRUE(save(rid));
+}
+
+TEST_F(StoreTest, SavingKeepsTheFilesPermissions) {
+  writeFile(folder_ / "settings.json", R"({"a": 1})");
+  fs::permissions(folder_ / "settings.json", fs::perms(0640));
+  const auto rid = load("settings.json");
+  value("store.set", {{"rid", rid}, {"key", "a"}, {"value", 2}});
+  ASSERT_TRUE(save(rid));
+  EXPECT_EQ(fs::status(folder_ / "settings.json").permissions(), fs::perms(0640));
+
+  const auto fresh = load("tasks.json");
+  value("store.set", {{"rid", fresh}, {"key", "tasks"}, {"value", Json::array()}});
+  ASSERT_TRUE(save(fresh));
+  EXPECT_EQ(fs::status(folder_ / "tasks.json").permissions(), fs::perms(0600));
+}
+
+TEST_F(StoreTest, TemporaryFilesOfACrashedWriterAreRemovedAtStart) {
+  writeFile(folder_ / ".settings.json.Ab12Cd", "{\"half");
+  writeFile(folder_ / ".settings.json.Xy34Zw", "{\"in progress");
+  writeFile(folder_ / ".hidden-notes", "mine");
+  writeFile(folder_ / "settings.json", "{}");
+  // Another running instance is writing this one: it holds its lock.
+  const int busy = ::open((folder_ / ".settings.json.Xy34Zw").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy, 0);
+  ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+  registry();
+  ::close(busy);
+  EXPECT_FALSE(fs::exists(folder_ / ".settings.json.Ab12Cd"));
+  EXPECT_TRUE(fs::exists(folder_ / ".settings.json.Xy34Zw"));
+  EXPECT_TRUE(fs::exists(folder_ / ".hidden-notes"));
+  EXPECT_TRUE(fs::exists(folder_ / "settings.json"));
+}
 
 TEST_F(StoreTest, ValidFileIsNotKeptAside) {
   writeFile(folder_ / "settings.json", R"({"a": 1})");
   const auto rid = load("settings.json");
   value("store.set", {{"rid", rid}, {"key", "b"}, {"value", 2}});
   ASSERT_TRUE(save(rid));
-  EXPECT_FALSE(fs::exists(folder_ / "settings.json.corrupt"));
+  EXPECT_TRUE(damagedCopies(folder_, "settings.json").empty());
+  EXPECT_EQ(value("store.notice", {{"rid", rid}}), nullptr);
   EXPECT_EQ(Json::parse(readFile(folder_ / "settings.json")), Json::parse(R"({"a": 1, "b": 2})"));
 }
 

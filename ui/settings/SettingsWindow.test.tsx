@@ -156,6 +156,30 @@ describe('appearance', () => {
   });
 });
 
+describe('failed saves', () => {
+  it('say "Could not save that change." and put the controls back on the stored values', async () => {
+    seed({ layout: 'default', backgroundOpacity: 0.4 });
+    await openWindow();
+    fake.fail('store.save');
+    fireEvent.click(screen.getByRole('radio', { name: /Horizontal/ }));
+    await waitFor(() => expect(status()).toBe('Could not save that change.'));
+    await waitFor(() => expect((screen.getByRole('radio', { name: /Default/ }) as HTMLInputElement).checked).toBe(true));
+    expect(logged('[settings] write failed:')).toBe(true);
+    expect(stored()).toMatchObject({ layout: 'default', backgroundOpacity: 0.4 });
+
+    // The next change builds on the stored record, not on the failed one.
+    fake.clearFailure('store.save');
+    fireEvent.click(screen.getByRole('radio', { name: /24-hour/ }));
+    await waitFor(() => expect(stored()).toMatchObject({ layout: 'default', timeFormat: '24' }));
+  });
+
+  it('shows once what the host tells about settings.json', async () => {
+    fake.notices.set('settings.json', 'settings.json is not a regular file, so it was not read and changes cannot be saved to it.');
+    await openWindow();
+    await waitFor(() => expect(status()).toMatch(/^settings\.json is not a regular file/));
+    });
+});
+
 describe('Nepal time, AD days and placement', () => {
   it('stores the clock zone and the AD days from their toggles', async () => {
     await openWindow();

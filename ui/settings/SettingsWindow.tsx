@@ -6,7 +6,7 @@ import { BehaviourSection } from './BehaviourSection';
 import { DisplaySection } from './DisplaySection';
 import { LayoutSection } from './LayoutSection';
 import { appearanceDefaults, mergeSettings } from './mergeSettings';
-import { readSettings, writeSettings } from './persistence';
+import { readSettings, takeSettingsNotice, writeSettings } from './persistence';
 import { PLATFORM_TEXTS, type Platform, platformOf } from './platformTexts';
 import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
 import { SETTINGS_STATUS, SETTINGS_TABS, type SettingsTab } from './settingsChoices';
@@ -22,6 +22,8 @@ export function SettingsWindow() {
   const [platform, setPlatform] = useState<Platform>('windows');
   // Quick changes must each build on the one before, even before a redraw.
   const latest = useRef(record);
+  // Counts the writes started, so only the last one's failure resets the controls.
+  const writes = useRef(0);
   const open = useRef(true);
   // Draws again with unchanged state, so a refused checkbox shows the record.
   const [, redraw] = useReducer((n: number) => n + 1, 0);
@@ -43,6 +45,9 @@ export function SettingsWindow() {
       setRecord(loaded);
       setPlatform(platformOf(answer));
       setLoading(false);
+      // A damaged settings.json kept aside, told once in the window that reads it.
+      const notice = await takeSettingsNotice();
+      if (notice && open.current) setStatus(notice);
     })();
     getVersion().then(
       (text) => {
@@ -64,7 +69,17 @@ export function SettingsWindow() {
     const next = mergeSettings(latest.current, change);
     latest.current = next;
     setRecord(next);
-    writeSettings(next).catch((error: unknown) => console.error('[settings] write failed:', error));
+    const write = ++writes.current;
+    writeSettings(next).catch(async (error: unknown) => {
+      console.error('[settings] write failed:', error);
+      report(SETTINGS_STATUS.writeFailed);
+      // The host's copy is back on the file: show what is stored, unless a
+      // later change is already on its way.
+      const stored = await readSettings();
+      if (!open.current || write !== writes.current) return;
+      latest.current = stored;
+      setRecord(stored);
+    });
   };
 
   const toggleStartup = async (enabled: boolean) => {

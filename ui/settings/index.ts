@@ -10,7 +10,7 @@ export {
   SETTINGS_AUTO_SAVE_MS,
   normalizeSettings,
 } from './record';
-export { readSettings, writeSettings } from './persistence';
+export { readSettings, writeSettings, takeSettingsNotice } from './persistence';
 export { useSettings } from './useSettings';
 export { SettingsWindow } from './SettingsWindow';
 export { ExternalLink } from './ExternalLink';

@@ -24,6 +24,17 @@ export async function readSettings(): Promise<SettingsRecord> {
   }
 }
 
+/** What the user is to be told about settings.json, once; undefined when nothing. */
+export async function takeSettingsNotice(): Promise<string | undefined> {
+  try {
+    const store = await openSettingsStore();
+    return (await store.notice()) ?? undefined;
+  } catch (error) {
+    console.error('[settings] notice lookup failed:', error);
+    return undefined;
+  }
+}
+
 // Writes run one after another, so the last one started is the one that stays.
 let queue: Promise<unknown> = Promise.resolve();
 

@@ -36,6 +36,7 @@ export const SETTINGS_STATUS = {
   bellRang: 'Rang the bell.',
   bellMissing: 'No audio engine available in this webview.',
   appearanceReset: 'Appearance reset to defaults.',
+  writeFailed: 'Could not save that change.',
 } as const;
 
 /** The opacity as the window shows it, always with two decimals. */

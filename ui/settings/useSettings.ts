@@ -1,11 +1,17 @@
 import { useEffect, useState } from 'preact/hooks';
 import { readSettings } from './persistence';
-import { DEFAULT_SETTINGS, SETTINGS_CHANGED_EVENT, type SettingsRecord } from './record';
+import {
+  DEFAULT_SETTINGS,
+  SETTINGS_CHANGED_EVENT,
+  normalizeSettings,
+  type SettingsRecord,
+} from './record';
 import { listen, type UnlistenFn } from '../shell';
 
 /**
  * The view's copy of the settings: the defaults at first, then the stored
- * record, then every broadcast. Broadcast records are already normalised.
+ * record, then every broadcast record, normalised as a read would be (any
+ * page may send the event).
  */
 export function useSettings(): SettingsRecord {
   const [settings, setSettings] = useState<SettingsRecord>(() => ({ ...DEFAULT_SETTINGS }));
@@ -18,8 +24,10 @@ export function useSettings(): SettingsRecord {
       const stored = await readSettings();
       if (!open) return;
       setSettings(stored);
-      const stop = await listen<SettingsRecord | null | undefined>(SETTINGS_CHANGED_EVENT, (payload) => {
-        if (open && payload != null) setSettings(payload);
+      const stop = await listen<unknown>(SETTINGS_CHANGED_EVENT, (payload) => {
+        if (open && typeof payload === 'object' && payload !== null && !Array.isArray(payload)) {
+          setSettings(normalizeSettings(payload));
+        }
       });
       if (open) unlisten = stop;
       else stop();

@@ -34,6 +34,11 @@ export class Store {
   length(): Promise<number> { return this.call('length'); }
   reload(): Promise<void> { return this.call('reload'); }
   save(): Promise<void> { return this.call('save'); }
+  /**
+   * What the user is to be told about the file (a damaged file kept aside, a
+   * file that cannot be used), once per run: null afterwards and when all is well.
+   */
+  notice(): Promise<string | null> { return this.call('notice'); }
 }
 
 // One opening per window and file, kept even when it failed so that it is

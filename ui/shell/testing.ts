@@ -13,6 +13,8 @@ export class FakeHost {
   readonly files = new Map<string, Record<string, unknown>>();
   readonly saves: { path: string; data: Record<string, unknown> }[] = [];
   readonly emitted: { event: string; payload: unknown; to?: string }[] = [];
+  /** What the host tells about a file once (store.notice), by path. */
+  readonly notices = new Map<string, string>();
   private readonly stores: { path: string; data: Record<string, unknown> }[] = [];
   private readonly sinks = new Map<string, Sink>();
   private readonly failures = new Map<string, unknown>();
@@ -53,6 +55,12 @@ export class FakeHost {
     const args = JSON.parse(JSON.stringify(rawArgs ?? {})) as Record<string, unknown>;
     this.calls.push({ label, op, args });
     await Promise.resolve();
+    const failure = this.failures.has(op) || this.onceFailures.has(op);
+    if (failure && op === 'store.save') {
+      // As the host does: a failed save takes the store back to its file.
+      const s = this.stores[args.rid as number];
+      if (s) s.data = structuredClone(this.files.get(s.path) ?? {});
+    }
     if (this.failures.has(op)) throw this.failures.get(op);
     if (this.onceFailures.has(op)) {
       const error = this.onceFailures.get(op);
@@ -94,6 +102,12 @@ export class FakeHost {
       case 'store.has': return String(args.key) in store().data;
       case 'store.delete': return delete store().data[String(args.key)];
       case 'store.keys': return Object.keys(store().data);
+      case 'store.notice': {
+        const path = store().path;
+        const notice = this.notices.get(path) ?? null;
+        this.notices.delete(path);
+        return notice;
+      }
       case 'store.save': {
         const s = store();
         const data = structuredClone(s.data);

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { WRITE_FAILED_MESSAGE } from './cardState';
 import type { DayKey } from './daykey';
 import { followDay } from './followDay';
 import { MAX_TITLE_LENGTH } from './record';
@@ -42,6 +43,7 @@ export function TaskForm({ today, report }: { today: DayKey; report: (message: s
     } catch (error) {
       // The entry stays as typed, so the user can press "Add" again.
       console.error('[tasks] write failed:', error);
+      report(WRITE_FAILED_MESSAGE);
       return;
     }
     if (!added) {

@@ -216,6 +216,19 @@ describe('cards', () => {
   });
 });
 
+describe('what the host tells about tasks.json', () => {
+  it('shows it once in the status line', async () => {
+    fake.notices.set('tasks.json', 'tasks.json could not be read, so it was kept as /data/tasks.json.damaged-1.');
+    await openWindow();
+    await flush();
+    expect(status()).toBe('tasks.json could not be read, so it was kept as /data/tasks.json.damaged-1.');
+    cleanup();
+    await openWindow();
+    await flush();
+    expect(status()).toBe('');
+  });
+});
+
 describe('failed writes', () => {
   it('says "Could not save that change." and leaves the list; a failed delete still closes the card', async () => {
     seed(task('a', '2024-05-12', { completed: true, completedAt: '2024-05-09T10:00:00.000Z' }));
@@ -281,14 +294,21 @@ describe('adding', () => {
     expect(stored()).toMatchObject([{ title: 'Call', endDate: TODAY }]);
   });
 
-  it('keeps the title and the status line when the add fails', async () => {
+  it('says a failed add was not saved, keeps the title, and a retry stores the task once', async () => {
     await openWindow();
     fake.fail('store.save');
     fireEvent.input(titleField(), { target: { value: 'Call' } });
     fireEvent.click(screen.getByText('Add'));
     await flush();
     expect(titleField().value).toBe('Call');
-    expect(status()).toBe('');
+    expect(status()).toBe('Could not save that change.');
+    expect(logged('[tasks] write failed:')).toBe(true);
+
+    fake.clearFailure('store.save');
+    fireEvent.click(screen.getByText('Add'));
+    await flush();
+    expect(stored().map((t) => t.title)).toEqual(['Call']);
+    expect(status()).toBe('Task added.');
   });
 
   it.each([

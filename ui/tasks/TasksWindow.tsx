@@ -8,7 +8,7 @@ import { TaskList } from './TaskList';
 import { NO_CARDS, WRITE_FAILED_MESSAGE, WRITE_MESSAGES, cardTransition } from './cardState';
 import type { CardEffect, CardEvent, CardState, WriteKind } from './cardState';
 import { watchTasks, watchTodayKey } from './hooks';
-import { deleteTask, moveTaskToNextDay, setTaskCompleted } from './store';
+import { deleteTask, moveTaskToNextDay, setTaskCompleted, takeTasksNotice } from './store';
 import { countEntries, emptyListText, subtitleText, taskEntries, visibleEntries } from './taskEntries';
 import type { StatusFilter } from './taskEntries';
 import '../styles/tasks.css';
@@ -34,6 +34,10 @@ export function TasksWindow() {
 
   useEffect(() => {
     open.current = true;
+    // A damaged tasks.json kept aside, told once in the window that reads it.
+    void takeTasksNotice().then((notice) => {
+      if (notice && open.current) setStatus(notice);
+    });
     return () => {
       open.current = false;
     };

@@ -16,6 +16,7 @@ export type { TaskTransform } from './store';
 export {
   openTaskStore,
   readTasks,
+  takeTasksNotice,
   changeTasks,
   addTask,
   updateTask,

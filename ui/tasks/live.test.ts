@@ -108,6 +108,24 @@ describe('subscribeTasks', () => {
     expect(fake.callsOf('event.unlisten')).toEqual([{ event: 'tasks-changed' }]);
   });
 
+  it('takes a broadcast list as a read would: hostile entries dropped, the rest normalised and ordered', async () => {
+    const states: TaskListState[] = [];
+    const release = subscribeTasks((state) => states.push(state));
+    await settle();
+    await broadcast([
+      { ...task('late'), endDate: '2024-06-01', title: '  Late   one ' },
+      'not a task',
+      { id: 'untitled', title: '   ' },
+      { ...task('early'), endDate: '2024-05-01', transferCount: -3, completedAt: 'x' },
+      { ...task('late'), title: 'Duplicate id' },
+    ]);
+    expect(states[1].tasks.map((t) => [t.id, t.title, t.transferCount, t.completedAt])).toEqual([
+      ['early', 'Task early', 0, null],
+      ['late', 'Late one', 0, null],
+    ]);
+    release();
+  });
+
   it('drops the read when released before it arrives, and still stops listening', async () => {
     const onChange = vi.fn();
     const release = subscribeTasks(onChange);

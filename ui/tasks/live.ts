@@ -1,6 +1,6 @@
 import { listen, onClockChanged, type UnlistenFn } from '../shell';
 import { todayDayKey, type DayKey } from './daykey';
-import { TASKS_CHANGED_EVENT, type Task } from './record';
+import { normalizeTaskList, TASKS_CHANGED_EVENT, type Task } from './record';
 import { readTasks } from './store';
 
 export interface TaskListState {
@@ -24,10 +24,10 @@ export function subscribeTasks(onChange: (state: TaskListState) => void): () => 
     // would otherwise be missed and the list would stay stale.
     try {
       const stop = await listen<unknown>(TASKS_CHANGED_EVENT, (payload) => {
-        // The sender has normalised the list already.
+        // Any page may send this event: its list is taken as a read would take it.
         if (released || !Array.isArray(payload)) return;
         broadcastSeen = true;
-        onChange({ tasks: payload as Task[], isLoading: false });
+        onChange({ tasks: normalizeTaskList(payload), isLoading: false });
       });
       if (released) stop();
       else unlisten = stop;

@@ -42,6 +42,9 @@ describe('cleanTitle', () => {
     ['cut on a space leaves no trailing space', `${letters(254)} yz`, letters(254)],
     ['cut through a surrogate pair drops the lone half', `${letters(254)}\u{1f600}`, letters(254)],
     ['a pair that fits is kept', `${letters(253)}\u{1f600}`, `${letters(253)}\u{1f600}`],
+    ['a lone high surrogate is dropped', 'Call \ud83d mum', 'Call mum'],
+    ['a lone low surrogate is dropped', '\ude00Call', 'Call'],
+    ['reversed halves are both dropped', 'a\ude00\ud83db', 'ab'],
   ])('%s', (_name, value, expected) => {
     expect(cleanTitle(value)).toBe(expected);
   });

@@ -33,9 +33,12 @@ const WHITE_SPACE_RUN = new RegExp(`[${WHITE_SPACE}]+`, 'g');
 const LEADING_WHITE_SPACE = new RegExp(`^[${WHITE_SPACE}]+`);
 const TRAILING_WHITE_SPACE = new RegExp(`[${WHITE_SPACE}]+$`);
 
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
 export function cleanTitle(value: unknown): string {
   if (typeof value !== 'string') return '';
-  let title = value.replace(WHITE_SPACE_RUN, ' ').replace(LEADING_WHITE_SPACE, '').replace(TRAILING_WHITE_SPACE, '');
+  // A lone surrogate cannot travel as JSON to the host: it is dropped.
+  let title = value.replace(LONE_SURROGATE, '').replace(WHITE_SPACE_RUN, ' ').replace(LEADING_WHITE_SPACE, '').replace(TRAILING_WHITE_SPACE, '');
   if (title.length > MAX_TITLE_LENGTH) {
     title = title.slice(0, MAX_TITLE_LENGTH);
     // Drop a high surrogate left without its partner by the cut.

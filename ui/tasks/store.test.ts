@@ -172,8 +172,9 @@ describe('changeTasks', () => {
     const third = addTask('Third', TODAY);
     await expect(first).rejects.toThrow('store.save failed');
     await expect(second).rejects.toThrow('bad transform');
-    // The first change's set stays done, so the third builds on it.
-    expect((await third)?.map((t) => t.title)).toEqual(['First', 'Third']);
+    // The failed save took the host's copy back to the file: the third builds
+    // on what is stored, so "First" is not saved behind the user's back.
+    expect((await third)?.map((t) => t.title)).toEqual(['Third']);
     expect(fake.emitted).toHaveLength(1);
   });
 });

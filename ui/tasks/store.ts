@@ -26,6 +26,17 @@ export async function readTasks(): Promise<Task[]> {
   }
 }
 
+/** What the user is to be told about tasks.json, once; undefined when nothing. */
+export async function takeTasksNotice(): Promise<string | undefined> {
+  try {
+    const store = await openTaskStore();
+    return (await store.notice()) ?? undefined;
+  } catch (error) {
+    console.error('[tasks] notice lookup failed:', error);
+    return undefined;
+  }
+}
+
 export type TaskTransform = (tasks: Task[]) => readonly Task[];
 
 // Changes run one after another so none reads the list before the previous one stored it.

@@ -81,6 +81,15 @@ describe('WidgetWindow view tree', () => {
     expect($('.widget__meridiem')).toBeNull();
   });
 
+  it('takes a broadcast record as a read would: bad members fall back, other payloads are ignored', async () => {
+    const { root, $ } = await open();
+    await broadcast('settings-changed', { layout: 'vertical', timeFormat: 24, nepaliDisplay: 'yes', extra: { deep: [] } });
+    await waitFor(() => expect(root.className).toBe('widget widget--default widget--nepali'));
+    expect($('.widget__meridiem')).toBeNull();
+    for (const payload of [null, 'horizontal', [{ layout: 'horizontal' }]]) await broadcast('settings-changed', payload);
+    expect(root.className).toBe('widget widget--default widget--nepali');
+  });
+
   it('tags the time NPT in Nepal time, नेपाल in the Nepali display, nothing in local time', async () => {
     const { $ } = await open({ clockZone: 'nepal' });
     await waitFor(() => expect($('.widget__zone')?.textContent).toBe('NPT'));

@@ -1,8 +1,12 @@
 #include "platform/linux/gtk_backend.hpp"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gio/gio.h>
+#include <glib-unix.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "lib/events.hpp"
@@ -33,6 +37,18 @@ GObjectPtr<GdkPixbuf> iconPixbuf(std::span<const std::uint8_t> rgba) {
   GBytesPtr bytes(g_bytes_new(rgba.data(), rgba.size()));
   return adopt(
       gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize, kSize * 4));
+}
+
+// The host to flush when the X connection is lost, and GDK's handler, which
+// ends the process after us.
+BackendHost* hostToFlush = nullptr;
+XIOErrorHandler gdkIoErrorHandler = nullptr;
+
+int onLostDisplay(Display* display) {
+  // Not a signal handler: Xlib calls this on the main thread, so writing
+  // files here is safe. GDK's handler then ends the process.
+  if (hostToFlush) hostToFlush->flushBeforeAbruptEnd();
+  return gdkIoErrorHandler ? gdkIoErrorHandler(display) : 0;
 }
 
 void finishNotFound(WebKitURISchemeRequest* request) {
@@ -89,16 +105,7 @@ std::string GtkBackend::bridgePostFunction() const {
 
 std::unique_ptr<NativeWindow> GtkBackend::openWindow(const WindowOptions& options,
                                                      const std::string& bridgeScript) {
-  // A new view shares the web process of an open one, so an extra window
-  // costs little memory.
-  WebKitWebView* related = nullptr;
-  for (WebWindow* w : windows_) {
-    if (!w->destroyed()) {
-      related = w->webView();
-      break;
-    }
-  }
-  auto window = std::make_unique<WebWindow>(*this, options, bridgeScript, related);
+  auto window = std::make_unique<WebWindow>(*this, options, bridgeScript);
   windows_.push_back(window.get());
   return window;
 }
@@ -108,7 +115,27 @@ void GtkBackend::forget(const WebWindow& window) { std::erase(windows_, &window)
 void GtkBackend::run() {
   // Resume, clock steps and zone changes: every page reads the time again.
   ClockWatch clockWatch([this] { host_.broadcast(kClockChangedEvent, nullptr); });
+  // A logout's SIGTERM, Ctrl+C and a closed terminal end the program as
+  // quit_app does: the loop ends and the core writes pending saves. GLib
+  // calls these from the loop, not from the signal handler.
+  guint signalSources[3] = {};
+  int index = 0;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signalSources[index++] = g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          static_cast<GtkBackend*>(self)->quit();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
+  hostToFlush = &host_;
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    gdkIoErrorHandler = XSetIOErrorHandler(onLostDisplay);
+  }
   g_main_loop_run(loop_.get());
+  for (guint source : signalSources) g_source_remove(source);
+  hostToFlush = nullptr;
 }
 
 void GtkBackend::quit() {

@@ -59,27 +59,22 @@ GObjectPtr<WebKitUserContentManager> contentManagerFor(const std::string& script
 }  // namespace
 
 WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& options,
-                     const std::string& bridgeScript, WebKitWebView* related)
+                     const std::string& bridgeScript)
     : backend_(backend), options_(options) {
   contentManager_ = contentManagerFor(bridgeScript);
 
   // The hourly chime starts from a timer, with no gesture to unlock audio.
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  GtkWidget* view;
-  if (related) {
-    // Shares the related view's web process (and its context), so an extra
-    // window costs little memory. It also inherits the related view's
-    // automation state, which WebKit refuses to be given twice.
-    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                   "user-content-manager", contentManager_.get(), "settings",
-                                   backend_.webSettings(), "website-policies", policies, nullptr));
-  } else {
-    view = GTK_WIDGET(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.webContext(), "user-content-manager",
-        contentManager_.get(), "settings", backend_.webSettings(), "website-policies", policies,
-        "is-controlled-by-automation", backend_.automation() ? TRUE : FALSE, nullptr));
-  }
+  // A web process of its own: when a window closes, its process ends and
+  // all of its memory goes back. Pages sharing one process leave what they
+  // held behind in it after they close (about 13 MB a round of the tasks and
+  // settings windows), and that grows for as long as the program runs. Each
+  // view is also given automation of its own in test builds.
+  GtkWidget* view = GTK_WIDGET(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.webContext(), "user-content-manager",
+      contentManager_.get(), "settings", backend_.webSettings(), "website-policies", policies,
+      "is-controlled-by-automation", backend_.automation() ? TRUE : FALSE, nullptr));
   g_object_unref(policies);
   view_ = retain(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
   g_object_unref(view);  // the sunk floating ref; view_ holds ours

@@ -20,9 +20,7 @@ class WebWindow final : public NativeWindow {
   // The script message channel the bridge posts on.
   static constexpr const char* kHandlerName = "velmorane";
 
-  // related: a web view whose web process the new view shares, or null.
-  WebWindow(GtkBackend& backend, const WindowOptions& options, const std::string& bridgeScript,
-            WebKitWebView* related);
+  WebWindow(GtkBackend& backend, const WindowOptions& options, const std::string& bridgeScript);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;

@@ -137,6 +137,7 @@ class WinBackend final : public Backend {
     HostWindow::Handlers h;
     // The installer's request to end: as quit_app, so pending saves are written.
     h.close = [this] { quit(); };
+    h.sessionEnding = [this] { host_.flushBeforeAbruptEnd(); };
     h.showWidget = [this] {
       if (onAnotherStart_) onAnotherStart_();
     };

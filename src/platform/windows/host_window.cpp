@@ -107,6 +107,11 @@ LRESULT HostWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       // until the program has written what it must and ends.
       call(handlers_.close);
       return 0;
+    case WM_ENDSESSION:
+      // Logging off or shutting down: the system may end the process as soon
+      // as this returns, so pending saves are written here.
+      if (wp) call(handlers_.sessionEnding);
+      return 0;
     case WM_TIMECHANGE:
       clockMessage();
       return 0;

@@ -21,9 +21,10 @@ inline constexpr const wchar_t* kShowWidgetMessage = L"com.velmorane.widget.show
 class HostWindow {
  public:
   struct Handlers {
-    std::function<void()> close;         // WM_CLOSE: end as quit_app does
-    std::function<void()> showWidget;    // a second start asked for the widget
-    std::function<void()> clockChanged;  // once per burst of clock, zone or resume messages
+    std::function<void()> close;          // WM_CLOSE: end as quit_app does
+    std::function<void()> sessionEnding;  // WM_ENDSESSION: ended right after it returns
+    std::function<void()> showWidget;     // a second start asked for the widget
+    std::function<void()> clockChanged;   // once per burst of clock, zone or resume messages
     std::function<void()> taskbarCreated;
     // The tray icon's callback message (uMsg kTrayMessage).
     std::function<void(WPARAM, LPARAM)> trayMessage;
