@@ -191,9 +191,10 @@ class Backend {
 
   // One copy per user session. The first start gets true and later starts
   // reach `onAnotherStart` on the UI thread; a later start gets false once the
-  // running copy has taken over, and should end with status 0. Throws when
-  // a running copy does not answer. Where the platform has no way to tell,
-  // every start is the first.
+  // running copy has taken over, and should end with status 0. A running
+  // copy that does not answer makes it throw (gtk) or run as the first
+  // (win32, where that copy is already ending). Where the platform has no way
+  // to tell, every start is the first.
   virtual bool claimSingleInstance(std::function<void()> onAnotherStart) {
     (void)onAnotherStart;
     return true;
