@@ -9,6 +9,10 @@ UNIT_BUILD ?= build-unit
 JOBS ?= $(shell nproc)
 # Our own builds treat warnings as errors; a packager's plain cmake does not.
 OUR_FLAGS = -DVELMORANE_WERROR=ON
+# The window tests run again under each of these managers (tests/e2e/with-wm).
+WINDOW_MANAGERS ?= xfwm4 mutter
+WINDOW_TESTS = ./widget.test.mjs ./widget-window.test.mjs ./calendar.test.mjs ./tray.test.mjs ./desktop.test.mjs \
+  ./placement.test.mjs
 
 .PHONY: all bootstrap build run windows test-windows windows-package test test-unit bench install \
 	package clean format
@@ -43,6 +47,8 @@ test: bootstrap test-unit $(TEST_BUILD)/velmorane
 	tests/packaging/run $(TEST_BUILD)
 	tests/windows-package/run
 	@if [ -f tests/e2e/run ]; then VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run; fi
+	@for wm in $(WINDOW_MANAGERS); do echo "== window tests under $$wm"; \
+	  VELMORANE_E2E_WM=$$wm VELMORANE_BIN=$(CURDIR)/$(TEST_BUILD)/velmorane tests/e2e/run $(WINDOW_TESTS) || exit 1; done
 	$(MAKE) test-windows
 
 # The Windows program, cross-compiled: $(WINDOWS_BUILD)/velmorane.exe.

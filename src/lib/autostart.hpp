@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,19 @@ class XdgAutostart final : public Autostart {
  private:
   std::filesystem::path entryFile_;
   std::filesystem::path executable_;
+};
+
+// Stands in where the entry's place cannot be found (no home folder): the
+// program runs, and each request fails with `reason`.
+class UnavailableAutostart final : public Autostart {
+ public:
+  explicit UnavailableAutostart(std::string reason) : reason_(std::move(reason)) {}
+  void enable() override { throw std::runtime_error(reason_); }
+  void disable() override { throw std::runtime_error(reason_); }
+  bool isEnabled() override { throw std::runtime_error(reason_); }
+
+ private:
+  std::string reason_;
 };
 
 // --- Windows Run key -------------------------------------------------------

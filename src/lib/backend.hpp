@@ -69,6 +69,17 @@ class NativeWindow {
   virtual void setPosition(Point physical) = 0;       // the frame's top-left corner
   virtual void setSize(Size logical) = 0;             // the content area
   virtual void startDragging() = 0;  // moves with the pointer until its button is released
+  // As setPosition and setSize, then `done` once the window has the new
+  // geometry (or the window manager has had a short while to apply it), so
+  // that the next read sees it.
+  virtual void requestPosition(Point physical, std::function<void()> done) {
+    setPosition(physical);
+    done();
+  }
+  virtual void requestSize(Size logical, std::function<void()> done) {
+    setSize(logical);
+    done();
+  }
 
   virtual double scaleFactor() const = 0;
   virtual Point outerPosition() const = 0;  // physical
@@ -114,6 +125,8 @@ struct TraySpec {
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;
+  // Whether a tray holds the icon now; false where the desktop has none.
+  virtual bool shown() const { return true; }
 };
 
 // The core, as a backend sees it. Implemented by the core (Host).
@@ -171,6 +184,25 @@ class Backend {
 
   // The platform's launch-at-login facility.
   virtual std::unique_ptr<Autostart> createAutostart() = 0;
+
+  // The system's name for the pages ("linux", "windows"), which word some
+  // texts by it.
+  virtual std::string osName() const = 0;
+
+  // One copy per user session. The first start gets true and later starts
+  // reach `onAnotherStart` on the UI thread; a later start gets false once the
+  // running copy has taken over, and should end with status 0. A running
+  // copy that does not answer makes it throw (gtk) or run as the first
+  // (win32, where that copy is already ending). Where the platform has no way
+  // to tell, every start is the first.
+  virtual bool claimSingleInstance(std::function<void()> onAnotherStart) {
+    (void)onAnotherStart;
+    return true;
+  }
+
+  // The widget was just hidden with no tray showing the icon: tells the user,
+  // once, how to bring it back (a desktop notification where there is one).
+  virtual void tellWayBack() {}
 };
 
 struct BackendOptions {

@@ -23,6 +23,11 @@ Host::Host(Setup setup, const BackendFactory& makeBackend) : setup_(std::move(se
   autostart_ = backend_->createAutostart();
 
   addAppOps(dispatcher_, setup_.config.identity);
+  // What the pages word per system, and whether the widget has a tray to go
+  // to when hidden.
+  dispatcher_.add("app.platform", [this](const CallContext&, const Json&, const Reply& reply) {
+    reply.value(Json{{"os", backend_->osName()}, {"trayIcon", tray_ && tray_->shown()}});
+  });
   addWindowOps(dispatcher_, *this);
   addWebviewOps(dispatcher_, *this);
   addEventOps(dispatcher_, events_, *this);
@@ -41,6 +46,14 @@ Host::~Host() {
 }
 
 int Host::run() {
+  if (setup_.singleInstance) {
+    try {
+      // A second start shows the running copy's widget, as the tray does.
+      if (!backend_->claimSingleInstance([this] { showMainWindow(); })) return 0;
+    } catch (const std::exception& e) {
+      throw StartupError(e.what());
+    }
+  }
   for (const auto& window : setup_.config.windows) {
     if (!window.create) continue;
     if (auto failure = createWindow(window.options)) throw StartupError(*failure);
@@ -197,7 +210,10 @@ void Host::deliver(const std::string& label, const std::string& event, const Jso
 
 void Host::hideMainWindow() {
   backend_->post([this] {
-    if (NativeWindow* main = findWindow("main")) main->hide();
+    NativeWindow* main = findWindow("main");
+    if (!main) return;
+    main->hide();
+    if (!tray_ || !tray_->shown()) backend_->tellWayBack();
   });
 }
 
@@ -208,15 +224,16 @@ std::string Host::bridgeScriptFor(const std::string& label) const {
 }
 
 int runApplication(const EmbeddedContent& content, bool automation,
-                   const BackendFactory& makeBackend) {
+                   const BackendFactory& makeBackend, bool singleInstance) {
   try {
     AppConfig config = parseAppConfig(content.appConfig);
     AssetServer assets(content.assets, content.inlineHashes, config.policy.shipped);
     std::filesystem::path dataFolder =
         perUserDataFolder(userFolder(UserFolder::Data), config.identity.identifier);
-    Host host(Host::Setup{std::move(config), parseCapabilityList(content.capabilities),
-                          std::move(assets), std::move(dataFolder), content.iconRgba, automation},
-              makeBackend);
+    Host host(
+        Host::Setup{std::move(config), parseCapabilityList(content.capabilities), std::move(assets),
+                    std::move(dataFolder), content.iconRgba, automation, singleInstance},
+        makeBackend);
     return host.run();
   } catch (const std::exception& e) {
     std::cerr << "running the application failed: " << e.what() << std::endl;

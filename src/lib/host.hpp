@@ -45,8 +45,9 @@ struct EmbeddedContent {
 
 // Process entry: builds the host from the embedded configuration and runs it.
 // A start-up failure is written to standard error and gives status 1.
+// `singleInstance` off lets a copy run beside another (test runs).
 int runApplication(const EmbeddedContent& content, bool automation,
-                   const BackendFactory& makeBackend);
+                   const BackendFactory& makeBackend, bool singleInstance = true);
 
 class Host final : public BackendHost, private EventSink, private CommandHost {
  public:
@@ -57,6 +58,7 @@ class Host final : public BackendHost, private EventSink, private CommandHost {
     std::filesystem::path dataFolder;  // where the stores live
     std::span<const std::uint8_t> iconRgba;
     bool automation = false;
+    bool singleInstance = true;  // one copy per session (test runs opt out)
   };
 
   // Call on the UI thread; the backend is made here and lives as long as the host.
@@ -65,8 +67,9 @@ class Host final : public BackendHost, private EventSink, private CommandHost {
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
-  // Opens the configured windows and the tray, then runs the loop until the
-  // program ends. Returns the exit status (0). Throws StartupError.
+  // Hands over to a running copy, or opens the configured windows and the
+  // tray and runs the loop until the program ends. Returns the exit status
+  // (0). Throws StartupError.
   int run();
   // Ends the loop with status 0: quit_app, the tray's Quit, the last window.
   void quit() override;

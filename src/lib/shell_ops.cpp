@@ -54,10 +54,13 @@ Json monitorJson(const std::optional<MonitorInfo>& m) {
 }
 
 using WindowAction = std::function<Json(NativeWindow&, const Json& args, const std::string& op)>;
+// Answers through the reply, possibly later.
+using DeferredWindowAction =
+    std::function<void(NativeWindow&, const Json& args, const std::string& op, const Reply&)>;
 
 // Window operations act on the window named by `label`, or the caller's own.
-void addWindowOp(Dispatcher& dispatcher, Shell& shell, const std::string& name,
-                 WindowAction action) {
+void addDeferredWindowOp(Dispatcher& dispatcher, Shell& shell, const std::string& name,
+                         DeferredWindowAction action) {
   std::string op = "window." + name;
   dispatcher.add(op, [&shell, op, action = std::move(action)](
                          const CallContext& caller, const Json& args, const Reply& reply) {
@@ -71,8 +74,16 @@ void addWindowOp(Dispatcher& dispatcher, Shell& shell, const std::string& name,
       reply.error("window not found: " + label);
       return;
     }
-    reply.value(action(*window, args, op));
+    action(*window, args, op, reply);
   });
+}
+
+void addWindowOp(Dispatcher& dispatcher, Shell& shell, const std::string& name,
+                 WindowAction action) {
+  addDeferredWindowOp(
+      dispatcher, shell, name,
+      [action = std::move(action)](NativeWindow& w, const Json& args, const std::string& op,
+                                   const Reply& reply) { reply.value(action(w, args, op)); });
 }
 
 }  // namespace
@@ -112,18 +123,21 @@ void addWindowOps(Dispatcher& dispatcher, Shell& shell) {
                 w.setAlwaysOnBottom(*onBottom);
                 return Json(nullptr);
               });
-  addWindowOp(dispatcher, shell, "set_position",
-              [](NativeWindow& w, const Json& args, const std::string& op) {
-                w.setPosition({requirePixels(args, "x", op), requirePixels(args, "y", op)});
-                return Json(nullptr);
-              });
-  addWindowOp(
-      dispatcher, shell, "set_size", [](NativeWindow& w, const Json& args, const std::string& op) {
+  // Both answer once the window has moved or resized, so that a page's next
+  // read of the geometry sees the change.
+  addDeferredWindowOp(
+      dispatcher, shell, "set_position",
+      [](NativeWindow& w, const Json& args, const std::string& op, const Reply& reply) {
+        w.requestPosition({requirePixels(args, "x", op), requirePixels(args, "y", op)},
+                          [reply] { reply.value(nullptr); });
+      });
+  addDeferredWindowOp(
+      dispatcher, shell, "set_size",
+      [](NativeWindow& w, const Json& args, const std::string& op, const Reply& reply) {
         auto length = [&](const char* name) {
           return static_cast<int>(std::lround(requireNumber(args, name, op, 1, kMaxWindowLength)));
         };
-        w.setSize({length("width"), length("height")});
-        return Json(nullptr);
+        w.requestSize({length("width"), length("height")}, [reply] { reply.value(nullptr); });
       });
   addWindowOp(
       dispatcher, shell, "scale_factor",

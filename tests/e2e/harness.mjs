@@ -30,11 +30,11 @@ export function test(name, fn, { timeout = TEST_TIMEOUT_MS } = {}) {
  * faketime from that local time on; with `timeZone` (a zone name such as
  * "America/New_York") in that zone, the fake time too; with `statusFile` its
  * exit status is written there when it ends; `wrapper` is a command that runs
- * the program given as its last words (`env NAME=VALUE`). Inside a test the
- * session also ends with it.
+ * the program given as its last words (`env NAME=VALUE`); `args` go to the
+ * program. Inside a test the session also ends with it.
  */
-export async function launch({ fakeTime, timeZone, statusFile, wrapper = [] } = {}) {
-  let command = [...wrapper, process.env.VELMORANE_BIN, '--automation'];
+export async function launch({ fakeTime, timeZone, statusFile, wrapper = [], args = [] } = {}) {
+  let command = [...wrapper, process.env.VELMORANE_BIN, '--automation', ...args];
   if (fakeTime) command = [path.join(here, 'with-faketime'), fakeTime, ...command];
   if (timeZone) command = ['/usr/bin/env', `TZ=${timeZone}`, ...command];
   if (statusFile) command = [path.join(here, 'record-exit'), statusFile, ...command];
@@ -117,13 +117,17 @@ export function motifHints(props) {
   return m ? { flags: Number(m[1]), functions: Number(m[2]), decorations: Number(m[3]) } : null;
 }
 
-/** The X11 window of the title, as xwininfo and xprop describe it. */
+/**
+ * The X11 window of the title, as xwininfo and xprop describe it. Popups
+ * (override-redirect, such as a tooltip) are left out: they carry the
+ * program's name too, and xdotool matches names without regard to case.
+ */
 export function x11Window(title) {
   const ids = execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' })
     .trim().split('\n').filter(Boolean);
   for (const id of ids) {
     const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
-    if (!/Map State: IsViewable/.test(info)) continue;
+    if (!/Map State: IsViewable/.test(info) || /Override Redirect State: yes/.test(info)) continue;
     const number = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
     const props = execFileSync('xprop', ['-id', id], { encoding: 'utf8' });
     return {
@@ -239,18 +243,30 @@ export function xdotool(...args) {
   return execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
 }
 
-/** The window that has the keyboard focus, as an X11 id in decimal. */
+/**
+ * The top-level window that has the keyboard focus, as an X11 id in decimal.
+ * Under a window manager GTK gives the focus to a small child of the
+ * top-level; xdotool climbs from there to the top-level.
+ */
 export function focusedWindowId() {
-  return xdotool('getwindowfocus', '-f');
+  return xdotool('getwindowfocus');
 }
 
-/** Ids of the X11 windows titled exactly `title` that are mapped. */
+/** Ids of the X11 windows titled exactly `title` that are mapped, popups left out. */
 export function mappedWindowIds(title) {
+  let ids;
   try {
-    return xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
+    ids = xdotool('search', '--onlyvisible', '--name', `^${title}$`).split('\n').filter(Boolean);
   } catch {
     return []; // xdotool exits 1 when nothing matches
   }
+  return ids.filter((id) => {
+    try {
+      return !/Override Redirect State: yes/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' }));
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
 }
 
 /** Whether an X11 window with exactly this title is mapped. */

@@ -65,6 +65,28 @@ export async function waitForGeometry(browser, expected, message, timeout = 5000
   }
 }
 
+/**
+ * Waits until the widget's geometry has stayed the same for 1.5 s. The passes
+ * that the start and the stored record begin read the position first and set
+ * it last; a move made by a test in between would be undone. Such a pass
+ * may change nothing, so only time tells it has gone by.
+ */
+export async function resizePassesDone() {
+  let last = null;
+  let since = Date.now();
+  const end = Date.now() + 15000;
+  while (Date.now() < end) {
+    const now = JSON.stringify(geometryOf(widgetWindow()));
+    if (now !== last) {
+      last = now;
+      since = Date.now();
+    } else if (Date.now() - since >= 1500) {
+      return;
+    }
+    await sleep(100);
+  }
+}
+
 /** The geometry stays as it is for `ms`; fails on the first change seen. */
 export async function assertGeometryHolds(expected, ms, message) {
   const end = Date.now() + ms;
@@ -189,4 +211,13 @@ export function screenshot(name) {
     '-window', 'root', '-crop', `${window.width}x${window.height}+${window.x}+${window.y}`, '+repage',
     path.join(folder, `${name}.png`),
   ]);
+}
+
+/** The colour of one screen pixel as "#rrggbb", read with ImageMagick's import. */
+export function screenPixel(x, y) {
+  const text = execFileSync('import', ['-window', 'root', '-crop', `1x1+${x}+${y}`, '+repage', 'txt:-'],
+    { encoding: 'utf8' });
+  const m = /#([0-9A-Fa-f]{6})/.exec(text);
+  if (!m) throw new Error(`no colour in ${text}`);
+  return `#${m[1].toLowerCase()}`;
 }

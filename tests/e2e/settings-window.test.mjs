@@ -197,13 +197,13 @@ test('"Run on startup" writes the XDG autostart entry for this executable and un
     assert(!/^(Hidden=true|X-GNOME-Autostart-enabled=false)$/m.test(text), `entry switched off:\n${text}`);
     execFileSync('desktop-file-validate', [entry]);
     await waitForStored(browser, 'settings.json', 'settings', (r) => r && r.runOnStartup === true, 'runOnStartup true');
-    await waitFor(browser, async () => (await statusLine(browser)) === 'Added to Windows startup.', 'status after ticking');
+    await waitFor(browser, async () => (await statusLine(browser)) === 'Added to the programs started at login.', 'status after ticking');
     assertEqual(await (await browser.$(box)).isSelected(), true, 'ticked');
 
     await click(browser, box);
     await waitFor(browser, () => !existsSync(entry), 'the entry is still there');
     await waitForStored(browser, 'settings.json', 'settings', (r) => r && r.runOnStartup === false, 'runOnStartup false');
-    await waitFor(browser, async () => (await statusLine(browser)) === 'Removed from Windows startup.',
+    await waitFor(browser, async () => (await statusLine(browser)) === 'Removed from the programs started at login.',
       'status after unticking');
     assertEqual(await (await browser.$(box)).isSelected(), false, 'unticked');
 
@@ -213,6 +213,21 @@ test('"Run on startup" writes the XDG autostart entry for this executable and un
     await openFromWidget(browser, 'settings');
     assertEqual(await (await browser.$(box)).isSelected(), true, 'ticked by an entry made outside');
     assertEqual(storedSettings().runOnStartup, false, 'stored before any change');
+  });
+});
+
+test('on Linux no text of the settings window or its About tab speaks of Windows', async () => {
+  await withProgram({}, async (browser) => {
+    await openFromWidget(browser, 'settings');
+    const settingsText = await browser.execute(() => document.body.innerText);
+    assert(settingsText.includes('Launch Velmorane when you log in'), `settings tab:\n${settingsText}`);
+    await click(browser, withText('button', 'settings__tab', 'About'));
+    const aboutText = await waitFor(browser, () => browser.execute(
+      () => document.querySelector('.settings__about') && document.body.innerText,
+    ), 'the About tab did not show');
+    assert(aboutText.includes('a voice already installed on this computer') && aboutText.includes('your own data folder'),
+      `About tab:\n${aboutText}`);
+    assertEqual(`${settingsText}\n${aboutText}`.match(/Windows|AppData/g), null, 'Windows words');
   });
 });
 

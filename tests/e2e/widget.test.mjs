@@ -7,11 +7,13 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { assert, assertEqual, invoke, test, waitFor, x11Window, recordBellRinging } from './harness.mjs';
 import {
-  BELL, EXIT, GEAR, MINIMISE, assertGeometryHolds, clickOn, clippedTexts, focusedWindowId, mappedWindowIds,
+  BELL, EXIT, GEAR, MINIMISE, assertGeometryHolds, resizePassesDone, clickOn, clippedTexts, focusedWindowId, mappedWindowIds,
   parkPointer, screenPointOf, screenshot, waitForGeometry, widgetWindow, withWidget, xdotool,
 } from './lib-widget.mjs';
 
 async function setPosition(browser, x, y) {
+  // The pass that the stored record started may still be placing the window.
+  await resizePassesDone();
   const answer = await invoke(browser, 'window.set_position', { x, y });
   assert(answer.ok, `set_position: ${answer.message}`);
   await waitForGeometry(browser, { x, y }, `the widget did not move to (${x}, ${y})`);
@@ -179,8 +181,8 @@ test('the exit button ends the program with status 0', async () => {
 });
 
 test('with the hourly chime on, the bell rings from 11:00 for the length of 11 strikes (9.6 s)', async () => {
-  // Ten seconds before the hour: start-up takes a few seconds on a busy machine.
-  await withWidget({ fakeTime: '2025-04-14 10:59:50', settings: { hourlySpeaking: true } }, async (browser) => {
+  // Half a minute before the hour: start-up takes a while on a busy machine.
+  await withWidget({ fakeTime: '2025-04-14 10:59:30', settings: { hourlySpeaking: true } }, async (browser) => {
     const before = await recordBellRinging(browser, BELL);
     assert(!before.ringing, 'ringing before the hour');
     const hour = new Date(2025, 3, 14, 11, 0, 0).getTime();
@@ -237,6 +239,8 @@ for (const layout of ['default', 'horizontal']) {
         problems.push(...(await clippedTexts(browser)).map((p) => `closed: ${p}`));
 
         await togglePanel(browser, true);
+        // A window manager may take a moment to apply the new size.
+        await waitForGeometry(browser, { height: size.height + 248 }, 'open size');
         await sleep(400); // the panel's rise
         screenshot(`${name}-open`);
         problems.push(...(await clippedTexts(browser)).map((p) => `open: ${p}`));

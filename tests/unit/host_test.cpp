@@ -84,6 +84,7 @@ class FakeBackend : public Backend {
     return std::make_unique<FakeTray>();
   }
   std::unique_ptr<Autostart> createAutostart() override { return std::make_unique<NoAutostart>(); }
+  std::string osName() const override { return "test"; }
 
   // Runs what was posted, including what those tasks post.
   void turn() {

@@ -110,6 +110,39 @@ TEST_F(ShellOps, WindowOperationsActOnTheNamedWindowOrTheCaller) {
             (Json{{"error", "window not found: tasks"}}));
 }
 
+// A window manager that applies moves late: the answer waits for it.
+class LateWindow : public FakeWindow {
+ public:
+  using FakeWindow::FakeWindow;
+  void requestPosition(Point p, std::function<void()> done) override {
+    setPosition(p);
+    pending.push_back(std::move(done));
+  }
+  void requestSize(Size s, std::function<void()> done) override {
+    setSize(s);
+    pending.push_back(std::move(done));
+  }
+  std::vector<std::function<void()>> pending;
+};
+
+TEST_F(ShellOps, MovesAndResizesAnswerOnceTheWindowHasApplied) {
+  auto late = std::make_unique<LateWindow>("late");
+  LateWindow& window = *late;
+  shell_.windows.push_back(std::move(late));
+  for (const auto& [op, args] : {std::pair{"window.set_position", Json{{"x", 5}, {"y", 6}}},
+                                 std::pair{"window.set_size", Json{{"width", 7}, {"height", 8}}}}) {
+    int answers = 0;
+    dispatcher_.call(op, {"late", "velmorane://localhost/index.html"}, args,
+                     Reply([&](bool ok, const Json&) { answers += ok ? 1 : 100; }));
+    EXPECT_EQ(answers, 0) << op << " answered before the window had it";
+    ASSERT_EQ(window.pending.size(), 1u);
+    window.pending.front()();
+    window.pending.clear();
+    EXPECT_EQ(answers, 1) << op;
+  }
+  EXPECT_EQ(window.log, (std::vector<std::string>{"position 5,6", "size 7x8"}));
+}
+
 TEST_F(ShellOps, QueriesAnswerInPhysicalPixels) {
   main().monitor = MonitorInfo{"Xvfb", 1.5, {0, 0}, {1920, 1080}, {0, 40}, {1920, 1040}};
   EXPECT_EQ(call("window.scale_factor", {{"label", "main"}}), 1.5);

@@ -324,6 +324,20 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToShowItsWidget) {
   EXPECT_EQ(shown, 1);
 }
 
+TEST(SingleInstance, AStartNeverHandsOverToItsOwnHostWindow) {
+  int shown = 0;
+  HostWindow::Handlers handlers;
+  handlers.showWidget = [&] { ++shown; };
+  HostWindow host(handlers);
+  SingleInstance first("com.velmorane.test-own", true);
+  // Only this process's window exists: after the few seconds' wait for a
+  // starting first instance, it runs as usual instead of asking itself.
+  SingleInstance second("com.velmorane.test-own", true, host.hwnd());
+  EXPECT_FALSE(second.handedOver());
+  pumpFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(shown, 0);
+}
+
 TEST(Tray, TheIconIsAddedAddedAgainForANewTaskbarAndRemoved) {
   HostWindow host({});
   std::vector<std::uint8_t> rgba(32 * 32 * 4, 0xFF);

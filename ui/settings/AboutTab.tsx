@@ -3,18 +3,19 @@ import { DEVELOPER, mailtoLink, whatsappLink } from './developer';
 import { shortenLink } from './shortenLink';
 import '../styles/settings-about.css';
 
-const ABOUT_LEADS = [
-  'Velmorane is a small always-on-top desk widget for the Nepali calendar. It shows today’s Bikram Sambat date beside the clock, opens a full BS month view when the date is clicked, counts the hour out on a bell, and keeps a task list whose deadlines tint the bell — so a missed one is visible without opening anything.',
-  'It runs entirely offline. BS dates come from conversion tables bundled in the app, the bell is synthesised as it plays, and the time is spoken by a voice already installed in Windows. There is no account, no network request and no telemetry: your settings and tasks stay in two plain JSON files under your own AppData folder.',
-];
+const ABOUT_LEAD =
+  'Velmorane is a small always-on-top desk widget for the Nepali calendar. It shows today’s Bikram Sambat date beside the clock, opens a full BS month view when the date is clicked, counts the hour out on a bell, and keeps a task list whose deadlines tint the bell — so a missed one is visible without opening anything.';
 const ABOUT_NOTE =
   'Found a bug, or is something you would use every day missing? Write to the email above — bug reports and feature requests are equally welcome.';
 
-/** The About tab: what the program is, its version and how to reach the developer. */
-export function AboutTab({ version }: { version: string }) {
+/**
+ * The About tab: what the program is, its version and how to reach the
+ * developer. `offline` is the platform's wording of the offline paragraph.
+ */
+export function AboutTab({ version, offline }: { version: string; offline: string }) {
   return (
     <section class="settings__section settings__about">
-      {ABOUT_LEADS.map((text) => (
+      {[ABOUT_LEAD, offline].map((text) => (
         <p key={text} class="settings__about-lead">
           {text}
         </p>

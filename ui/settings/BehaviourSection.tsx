@@ -8,6 +8,8 @@ import { PLACEMENT_CHOICES, SETTINGS_STATUS } from './settingsChoices';
 export function BehaviourSection(props: {
   record: SettingsRecord;
   update: (change: Partial<SettingsRecord>) => void;
+  /** The platform's words for launch at login. */
+  startupHint: string;
   onStartupToggle: (enabled: boolean) => void;
   report: (message: string) => void;
 }) {
@@ -27,7 +29,7 @@ export function BehaviourSection(props: {
       <ToggleRow
         checked={record.runOnStartup}
         label="Run on startup"
-        hint="Launch Velmorane when Windows starts"
+        hint={props.startupHint}
         onToggle={props.onStartupToggle}
       />
       <ToggleRow

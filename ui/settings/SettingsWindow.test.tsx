@@ -88,6 +88,37 @@ describe('run on startup', () => {
   });
 });
 
+describe('platform words', () => {
+  it('on Linux speaks of login, this computer and the data folder, and never of Windows', async () => {
+    fake.on('app.platform', () => ({ os: 'linux', trayIcon: false }));
+    fake.fail('autostart.enable');
+    await openWindow();
+    expect(screen.getByText('Launch Velmorane when you log in')).toBeTruthy();
+    fireEvent.click(checkbox(/Run on startup/));
+    await waitFor(() => expect(status()).toBe('Could not change the launch-at-login setting.'));
+    fake.clearFailure('autostart.enable');
+    fireEvent.click(checkbox(/Run on startup/));
+    await waitFor(() => expect(status()).toBe('Added to the programs started at login.'));
+    const settingsText = document.body.textContent ?? '';
+    fireEvent.click(screen.getByRole('tab', { name: 'About' }));
+    await screen.findByText(/a voice already installed on this computer/);
+    expect(document.body.textContent).toMatch(/under your own data folder\./);
+    expect(`${settingsText} ${document.body.textContent}`).not.toMatch(/Windows|AppData/);
+  });
+
+  it('keeps the Windows words on Windows and when the host cannot say', async () => {
+    for (const answer of [() => ({ os: 'windows', trayIcon: true }), null]) {
+      if (answer) fake.on('app.platform', answer);
+      else fake.fail('app.platform');
+      await openWindow();
+      expect(screen.getByText('Launch Velmorane when Windows starts')).toBeTruthy();
+      fireEvent.click(screen.getByRole('tab', { name: 'About' }));
+      await screen.findByText(/a voice already installed in Windows/);
+      cleanup();
+    }
+  });
+});
+
 describe('appearance', () => {
   it('resets colours, opacity and layout but keeps the 24-hour clock', async () => {
     seed({ layout: 'horizontal', timeFormat: '24', backgroundColor: '#000000', foregroundColor: '#ff0000', backgroundOpacity: 0.3, showWeekday: true });

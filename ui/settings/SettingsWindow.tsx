@@ -1,5 +1,5 @@
 import { useEffect, useReducer, useRef, useState } from 'preact/hooks';
-import { autostart, getCurrentWindow, getVersion } from '../shell';
+import { autostart, getCurrentWindow, getPlatform, getVersion } from '../shell';
 import { AboutTab } from './AboutTab';
 import { AppearanceSection } from './AppearanceSection';
 import { BehaviourSection } from './BehaviourSection';
@@ -7,6 +7,7 @@ import { DisplaySection } from './DisplaySection';
 import { LayoutSection } from './LayoutSection';
 import { appearanceDefaults, mergeSettings } from './mergeSettings';
 import { readSettings, takeSettingsNotice, writeSettings } from './persistence';
+import { PLATFORM_TEXTS, type Platform, platformOf } from './platformTexts';
 import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
 import { SETTINGS_STATUS, SETTINGS_TABS, type SettingsTab } from './settingsChoices';
 import '../styles/settings.css';
@@ -18,6 +19,7 @@ export function SettingsWindow() {
   const [status, setStatus] = useState('');
   const [tab, setTab] = useState<SettingsTab>('settings');
   const [version, setVersion] = useState('');
+  const [platform, setPlatform] = useState<Platform>('windows');
   // Quick changes must each build on the one before, even before a redraw.
   const latest = useRef(record);
   // Counts the writes started, so only the last one's failure resets the controls.
@@ -29,7 +31,8 @@ export function SettingsWindow() {
   useEffect(() => {
     open.current = true;
     void (async () => {
-      const stored = await readSettings();
+      // The platform's own words are in place before the controls show.
+      const [stored, answer] = await Promise.all([readSettings(), getPlatform().catch(() => null)]);
       let runOnStartup = stored.runOnStartup;
       try {
         runOnStartup = await autostart.isEnabled();
@@ -40,6 +43,7 @@ export function SettingsWindow() {
       const loaded = { ...stored, runOnStartup };
       latest.current = loaded;
       setRecord(loaded);
+      setPlatform(platformOf(answer));
       setLoading(false);
       // A damaged settings.json kept aside, told once in the window that reads it.
       const notice = await takeSettingsNotice();
@@ -56,6 +60,7 @@ export function SettingsWindow() {
     };
   }, []);
 
+  const words = PLATFORM_TEXTS[platform];
   const report = (message: string) => {
     if (open.current) setStatus(message);
   };
@@ -82,13 +87,13 @@ export function SettingsWindow() {
       await (enabled ? autostart.enable() : autostart.disable());
     } catch (error) {
       console.error('[autostart] toggle failed:', error);
-      report(SETTINGS_STATUS.startupFailed);
+      report(words.startupFailed);
       if (open.current) redraw(0);
       return;
     }
     if (!open.current) return;
     updateSettings({ runOnStartup: enabled });
-    report(enabled ? SETTINGS_STATUS.startupAdded : SETTINGS_STATUS.startupRemoved);
+    report(enabled ? words.startupAdded : words.startupRemoved);
   };
 
   const resetAppearance = () => {
@@ -126,6 +131,7 @@ export function SettingsWindow() {
           <BehaviourSection
             record={record}
             update={updateSettings}
+            startupHint={words.startupHint}
             onStartupToggle={(enabled) => void toggleStartup(enabled)}
             report={report}
           />
@@ -137,7 +143,7 @@ export function SettingsWindow() {
           </p>
         </>
       ) : (
-        <AboutTab version={version} />
+        <AboutTab version={version} offline={words.aboutOffline} />
       )}
 
       <footer class="settings__footer">

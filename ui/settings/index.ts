@@ -28,3 +28,5 @@ export {
   formatOpacity,
 } from './settingsChoices';
 export type { SettingsTab, Choice } from './settingsChoices';
+export { PLATFORM_TEXTS, platformOf } from './platformTexts';
+export type { Platform, PlatformTexts } from './platformTexts';

@@ -31,9 +31,6 @@ export const PLACEMENT_CHOICES: readonly Choice<SettingsRecord['placement']>[] =
 ];
 
 export const SETTINGS_STATUS = {
-  startupAdded: 'Added to Windows startup.',
-  startupRemoved: 'Removed from Windows startup.',
-  startupFailed: 'Could not change the Windows startup setting.',
   voiceSpoke: 'Spoke using a local system voice.',
   voiceMissing: 'No speech engine available in this webview.',
   bellRang: 'Rang the bell.',

@@ -3,6 +3,13 @@ import { invoke } from './bridge';
 export function getVersion(): Promise<string> { return invoke<string>('app.version'); }
 export function getIdentifier(): Promise<string> { return invoke<string>('app.identifier'); }
 
+/** Where the host runs: its system ("linux", "windows") and whether a tray shows the icon now. */
+export interface HostPlatform {
+  os: string;
+  trayIcon: boolean;
+}
+export function getPlatform(): Promise<HostPlatform> { return invoke<HostPlatform>('app.platform'); }
+
 /** The program's own commands, open to every window. */
 export function hideToTray(): Promise<null> { return invoke<null>('hide_to_tray'); }
 export function quitApp(): Promise<null> { return invoke<null>('quit_app'); }

@@ -1,7 +1,8 @@
 export { invoke, listen, emit, emitTo, setHostBridge, hostBridge } from './bridge';
 export type { HostBridge, UnlistenFn } from './bridge';
+export type { HostPlatform } from './app';
 export { AppWindow, getCurrentWindow, getWindowByLabel, createWebviewWindow } from './window';
 export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions } from './window';
-export { getVersion, getIdentifier, hideToTray, quitApp, openExternal, autostart } from './app';
+export { getVersion, getIdentifier, getPlatform, hideToTray, quitApp, openExternal, autostart } from './app';
 export { Store, openStoreOnce } from './store';
 export { CLOCK_CHANGED_EVENT, onClockChanged } from './clockChanged';

@@ -155,6 +155,31 @@ describe('WidgetWindow view tree', () => {
   });
 });
 
+describe('WidgetWindow without a tray', () => {
+  const minimise = '.widget__icon-btn[aria-label="Minimise to system tray"]';
+
+  it.each([
+    [true, 'Minimise to system tray'],
+    [false, 'Hide the widget (no system tray here: start Velmorane again to show it)'],
+  ])('with a tray icon %s the minimise button is titled "%s" once the pointer comes over', async (trayIcon, title) => {
+    host.on('app.platform', () => ({ os: 'linux', trayIcon }));
+    const { root, $ } = await open();
+    expect($(minimise)!.getAttribute('title')).toBe('Minimise to system tray');
+    fireEvent.pointerEnter(root);
+    await waitFor(() => expect(host.callsOf('app.platform')).toHaveLength(1));
+    await waitFor(() => expect($(minimise)!.getAttribute('title')).toBe(title));
+  });
+
+  it('keeps the tray wording when the host cannot say', async () => {
+    host.fail('app.platform');
+    const { root, $ } = await open();
+    fireEvent.pointerEnter(root);
+    await waitFor(() => expect(host.callsOf('app.platform')).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect($(minimise)!.getAttribute('title')).toBe('Minimise to system tray');
+  });
+});
+
 describe('WidgetWindow settings and resizing', () => {
   it('resizes on open and on layout, weekday and panel changes only', async () => {
     const { root, $ } = await open();

@@ -2,13 +2,14 @@ import { useCallback, useMemo, useState } from 'preact/hooks';
 import { useHourlyChime } from '../chime';
 import { useSettings } from '../settings';
 import { bellAlertState, dayKeyFromDate, summarizeTasks, watchTasks } from '../tasks';
-import { bellButtonClass, bellTitle, widgetRootClass } from './appearance';
+import { bellButtonClass, bellTitle, minimiseTitle, widgetRootClass } from './appearance';
 import { NEPAL_ZONE_TITLE } from './clockText';
 import { colorToRgba } from './colors';
 import { MonthCalendarPanel } from './MonthCalendarPanel';
 import { hideWidgetToTray, openSettingsWindow, openTasksWindow, quitWidget } from './secondaryWindows';
 import { useMinuteClock } from './useMinuteClock';
 import { useRingIndicator } from './useRingIndicator';
+import { useTrayIcon } from './useTrayIcon';
 import { useWidgetResize } from './useWidgetResize';
 import { useWindowDrag } from './useWindowDrag';
 import { useWindowPlacement } from './useWindowPlacement';
@@ -19,6 +20,7 @@ export function WidgetWindow() {
   const [hovered, setHovered] = useState(false);
   const [expanded, setExpanded] = useState(false);
   const [ringing, ring] = useRingIndicator();
+  const trayIcon = useTrayIcon(hovered);
 
   const language = settings.nepaliDisplay ? 'np' : 'en';
   const horizontal = settings.layout === 'horizontal';
@@ -114,7 +116,7 @@ export function WidgetWindow() {
           <button
             type="button"
             class="widget__icon-btn"
-            title="Minimise to system tray"
+            title={minimiseTitle(trayIcon)}
             aria-label="Minimise to system tray"
             onClick={() => void hideWidgetToTray()}
           >

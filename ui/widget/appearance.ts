@@ -27,3 +27,11 @@ export function bellTitle(summary: TaskSummary): string {
   if (summary.today >= 1) return `Tasks — ${summary.today} due today`;
   return 'Tasks';
 }
+
+/**
+ * The minimise button's title. Without a tray nothing on screen leads back to
+ * a hidden widget, so the title says what does.
+ */
+export function minimiseTitle(trayIcon: boolean): string {
+  return trayIcon ? 'Minimise to system tray' : 'Hide the widget (no system tray here: start Velmorane again to show it)';
+}

@@ -171,8 +171,25 @@ std::unique_ptr<TrayIcon> GtkBackend::createTray(const TraySpec& spec) {
 }
 
 std::unique_ptr<Autostart> GtkBackend::createAutostart() {
-  return std::make_unique<XdgAutostart>(userFolder(UserFolder::Config) / "autostart",
-                                        executablePath());
+  // Without a home folder the program still runs; only launch at login fails.
+  try {
+    return std::make_unique<XdgAutostart>(userFolder(UserFolder::Config) / "autostart",
+                                          executablePath());
+  } catch (const std::exception& e) {
+    return std::make_unique<UnavailableAutostart>(e.what());
+  }
+}
+
+bool GtkBackend::claimSingleInstance(std::function<void()> onAnotherStart) {
+  instance_ = std::make_unique<SingleInstance>(identity_.identifier, std::move(onAnotherStart));
+  switch (instance_->outcome()) {
+    case SingleInstance::Outcome::handedOver:
+      return false;
+    case SingleInstance::Outcome::unanswered:
+      throw std::runtime_error(instance_->failure());
+    default:
+      return true;
+  }
 }
 
 WebWindow* GtkBackend::windowOfView(WebKitWebView* view) const {

@@ -12,6 +12,8 @@
 
 #include "lib/backend.hpp"
 #include "platform/linux/glib_ptr.hpp"
+#include "platform/linux/single_instance.hpp"
+#include "platform/linux/way_back.hpp"
 
 namespace velmorane::gtk {
 
@@ -35,6 +37,9 @@ class GtkBackend final : public Backend {
   void openExternal(const std::string& url) override;
   std::unique_ptr<TrayIcon> createTray(const TraySpec& spec) override;
   std::unique_ptr<Autostart> createAutostart() override;
+  std::string osName() const override { return "linux"; }
+  bool claimSingleInstance(std::function<void()> onAnotherStart) override;
+  void tellWayBack() override { wayBack_.widgetHiddenWithoutTray(); }
 
   // For the windows.
   BackendHost& host() const { return host_; }
@@ -58,6 +63,8 @@ class GtkBackend final : public Backend {
 
   BackendHost& host_;
   AppIdentity identity_;
+  std::unique_ptr<SingleInstance> instance_;
+  WayBackNotice wayBack_;
   bool automation_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitSettings> settings_;

@@ -440,4 +440,13 @@ Tray::Tray(const TraySpec& spec) : impl_(std::make_unique<Impl>(spec)) {}
 
 Tray::~Tray() = default;
 
+bool Tray::shown() const {
+  if (impl_->registered) return true;
+  if (!impl_->statusIcon) return false;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  return gtk_status_icon_get_visible(impl_->statusIcon.get()) &&
+         gtk_status_icon_is_embedded(impl_->statusIcon.get());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 }  // namespace velmorane

@@ -17,6 +17,8 @@ class Tray final : public TrayIcon {
   // Removes the icon.
   ~Tray() override;
   Tray(const Tray&) = delete;
+  // Whether a tray holds the icon now (registered, or docked as XEmbed).
+  bool shown() const override;
   Tray& operator=(const Tray&) = delete;
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/linux/web_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,6 +10,10 @@
 namespace velmorane::gtk {
 
 namespace {
+
+// How long a move or resize may take a window manager before the answer goes
+// out anyway (one that refuses a change never sends its configure event).
+constexpr guint kApplyWaitMs = 1000;
 
 // C callbacks must not let an exception through into GLib.
 template <typename F>
@@ -111,6 +116,9 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& options,
 
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window, "realize", G_CALLBACK(onRealize), this);
+  // Before GtkWindow's own handler, which stops the emission; GDK has the
+  // new geometry by then.
+  g_signal_connect(window, "configure-event", G_CALLBACK(onConfigure), this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view, "close", G_CALLBACK(onViewClose), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
@@ -129,6 +137,7 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& options,
 
 WebWindow::~WebWindow() {
   backend_.forget(*this);
+  settleWaiters(true);
   g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(window_.get(), this);
@@ -192,6 +201,76 @@ void WebWindow::applySizeHints(Size logical) {
 void WebWindow::setSize(Size logical) {
   applySizeHints(logical);
   gtk_window_resize(window_.get(), logical.width, logical.height);
+}
+
+void WebWindow::requestPosition(Point physical, std::function<void()> done) {
+  setPosition(physical);
+  const double s = scale();
+  const Point target{static_cast<int>(std::lround(physical.x / s)),
+                     static_cast<int>(std::lround(physical.y / s))};
+  whenApplied(
+      [this, target] {
+        int x = 0, y = 0;
+        gtk_window_get_position(window_.get(), &x, &y);
+        return x == target.x && y == target.y;
+      },
+      std::move(done));
+}
+
+void WebWindow::requestSize(Size logical, std::function<void()> done) {
+  setSize(logical);
+  whenApplied(
+      [this, logical] {
+        GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+        return gdkWindow && gdk_window_get_width(gdkWindow) == logical.width &&
+               gdk_window_get_height(gdkWindow) == logical.height;
+      },
+      std::move(done));
+}
+
+void WebWindow::whenApplied(std::function<bool()> applied, std::function<void()> done) {
+  // A hidden window takes the change when it is shown; nothing to wait for.
+  if (destroyed_ || !gtk_widget_get_mapped(GTK_WIDGET(window_.get())) || applied()) {
+    done();
+    return;
+  }
+  waiters_.push_back({std::move(applied), std::move(done), 0});
+  waiters_.back().timeout = g_timeout_add(
+      kApplyWaitMs,
+      [](gpointer self) -> gboolean {
+        auto* window = static_cast<WebWindow*>(self);
+        const guint source = g_source_get_id(g_main_current_source());
+        guarded("geometry wait", [&] {
+          auto& list = window->waiters_;
+          auto it = std::find_if(list.begin(), list.end(),
+                                 [source](const GeometryWaiter& w) { return w.timeout == source; });
+          if (it == list.end()) return;
+          GeometryWaiter expired = std::move(*it);
+          list.erase(it);
+          expired.done();
+        });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void WebWindow::settleWaiters(bool all) {
+  for (auto it = waiters_.begin(); it != waiters_.end();) {
+    if (all || it->applied()) {
+      GeometryWaiter waiter = std::move(*it);
+      it = waiters_.erase(it);
+      g_source_remove(waiter.timeout);
+      waiter.done();
+    } else {
+      ++it;
+    }
+  }
+}
+
+gboolean WebWindow::onConfigure(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  guarded("configure", [&] { window->settleWaiters(false); });
+  return FALSE;
 }
 
 void WebWindow::startDragging() {

@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <list>
 #include <string>
 
 #include "lib/backend.hpp"
@@ -38,6 +40,8 @@ class WebWindow final : public NativeWindow {
   void setAlwaysOnBottom(bool onBottom) override;
   void setPosition(Point physical) override;
   void setSize(Size logical) override;
+  void requestPosition(Point physical, std::function<void()> done) override;
+  void requestSize(Size logical, std::function<void()> done) override;
   void startDragging() override;
   double scaleFactor() const override;
   Point outerPosition() const override;
@@ -57,14 +61,26 @@ class WebWindow final : public NativeWindow {
   static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message,
                               gpointer self);
+  static gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer self);
   int scale() const;
   void applySizeHints(Size logical);
+  // Calls `done` once `applied` holds after a configure event, or after a
+  // bounded wait when the window manager never applies the change.
+  void whenApplied(std::function<bool()> applied, std::function<void()> done);
+  void settleWaiters(bool all);
+
+  struct GeometryWaiter {
+    std::function<bool()> applied;
+    std::function<void()> done;
+    guint timeout = 0;
+  };
 
   GtkBackend& backend_;
   WindowOptions options_;
   GObjectPtr<GtkWindow> window_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> view_;
+  std::list<GeometryWaiter> waiters_;
   bool destroyed_ = false;
 };
 

@@ -5,7 +5,6 @@
 #include <shellapi.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "lib/backend.hpp"
@@ -71,7 +70,6 @@ class WinBackend final : public Backend {
         hostWindow_(hostHandlers()),
         loader_(loadWebView2()),
         icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1))) {
-    context_.environment = makeEnvironment();
     context_.icon = icon_ ? icon_ : (fallbackIcon_ = iconFromRgba(options.iconRgba, 32)).get();
     context_.automation = options.automation;
   }
@@ -82,6 +80,9 @@ class WinBackend final : public Backend {
 
   std::unique_ptr<NativeWindow> openWindow(const WindowOptions& options,
                                            const std::string& bridgeScript) override {
+    // Made with the first window, so that a second start hands over before
+    // any web view process starts.
+    if (!context_.environment) context_.environment = makeEnvironment();
     return std::make_unique<WebWindow>(context_, options, bridgeScript);
   }
 
@@ -121,6 +122,16 @@ class WinBackend final : public Backend {
                                                executablePath().wstring());
   }
 
+  std::string osName() const override { return "windows"; }
+
+  bool claimSingleInstance(std::function<void()> onAnotherStart) override {
+    onAnotherStart_ = std::move(onAnotherStart);
+    // The host window exists by now, so a later start always finds one to ask.
+    instance_ =
+        std::make_unique<SingleInstance>(options_.identity.identifier, true, hostWindow_.hwnd());
+    return !instance_->handedOver();
+  }
+
  private:
   HostWindow::Handlers hostHandlers() {
     HostWindow::Handlers h;
@@ -128,11 +139,7 @@ class WinBackend final : public Backend {
     h.close = [this] { quit(); };
     h.sessionEnding = [this] { host_.flushBeforeAbruptEnd(); };
     h.showWidget = [this] {
-      if (NativeWindow* main = host_.findWindow("main")) {
-        main->unminimize();
-        main->show();
-        main->setFocus();
-      }
+      if (onAnotherStart_) onAnotherStart_();
     };
     h.clockChanged = [this] { host_.broadcast("clock-changed", Json()); };
     h.taskbarCreated = [this] {
@@ -182,6 +189,8 @@ class WinBackend final : public Backend {
   UniqueIcon fallbackIcon_;
   WebContext context_{host_, {}, nullptr, false};
   Tray* tray_ = nullptr;
+  std::function<void()> onAnotherStart_;
+  std::unique_ptr<SingleInstance> instance_;
 };
 
 }  // namespace
@@ -190,9 +199,6 @@ class WinBackend final : public Backend {
 
 std::unique_ptr<Backend> createBackend(BackendHost& host, const BackendOptions& options) {
   win::ensurePerMonitorDpiAwareness();
-  // A second start hands over to the first and ends here, before any window.
-  static win::SingleInstance instance(options.identity.identifier, !options.automation);
-  if (instance.handedOver()) std::exit(0);
   return std::make_unique<win::WinBackend>(host, options);
 }
 

@@ -7,7 +7,7 @@
 
 namespace velmorane::win {
 
-SingleInstance::SingleInstance(const std::string& identifier, bool enforce) {
+SingleInstance::SingleInstance(const std::string& identifier, bool enforce, HWND own) {
   const std::wstring name = L"Local\\" + widen(identifier);
   mutex_.reset(CreateMutexW(nullptr, FALSE, name.c_str()));
   const bool another = mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -16,7 +16,9 @@ SingleInstance::SingleInstance(const std::string& identifier, bool enforce) {
   // but give it a few seconds.
   const UINT showWidget = RegisterWindowMessageW(kShowWidgetMessage);
   for (int attempt = 0; attempt < 50; ++attempt) {
-    if (HWND first = FindWindowW(kHostWindowClass, nullptr)) {
+    HWND first = nullptr;
+    while ((first = FindWindowExW(nullptr, first, kHostWindowClass, nullptr))) {
+      if (first == own) continue;
       DWORD process = 0;
       GetWindowThreadProcessId(first, &process);
       // Lets the first instance bring its widget to the front.

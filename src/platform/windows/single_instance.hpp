@@ -12,8 +12,9 @@ class SingleInstance {
  public:
   // identifier: "com.velmorane.widget", giving the mutex
   // "Local\com.velmorane.widget". With `enforce` false (test automation) it
-  // takes the mutex if it can and never hands over.
-  SingleInstance(const std::string& identifier, bool enforce);
+  // takes the mutex if it can and never hands over. `own` is this process's
+  // host window, which is never asked.
+  SingleInstance(const std::string& identifier, bool enforce, HWND own = nullptr);
 
   // True when another instance runs and was asked to show its widget.
   bool handedOver() const { return handedOver_; }

@@ -128,9 +128,10 @@ class Watcher:
         say(event="unregistered", busName=name)
 
     def call(self, bus_name, path, interface, method, args, reply_type=None):
+        # A program still starting on a busy machine may take seconds to answer.
         return self.bus.call_sync(bus_name, path, interface, method, args,
                                   GLib.VariantType(reply_type) if reply_type else None,
-                                  Gio.DBusCallFlags.NONE, 5000, None)
+                                  Gio.DBusCallFlags.NONE, 25000, None)
 
     def properties(self, bus_name, path):
         (props,) = self.call(bus_name, path, "org.freedesktop.DBus.Properties", "GetAll",
