@@ -20,7 +20,7 @@ constexpr const char* kInterfaceXml = R"xml(<node>
 // answer within this is stuck.
 constexpr int kAnswerTimeoutMs = 10000;
 
-// RequestName's flag and answers (D-Bus specification).
+// RequestName's flag and answers, as the message bus numbers them.
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
