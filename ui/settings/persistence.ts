@@ -1,4 +1,4 @@
-import { emit, openStoreOnce, type Store } from '../shell';
+import { emit, openStoreOnce, takeStoreNotice, type Store } from '../shell';
 import {
   DEFAULT_SETTINGS,
   normalizeSettings,
@@ -25,14 +25,8 @@ export async function readSettings(): Promise<SettingsRecord> {
 }
 
 /** What the user is to be told about settings.json, once; undefined when nothing. */
-export async function takeSettingsNotice(): Promise<string | undefined> {
-  try {
-    const store = await openSettingsStore();
-    return (await store.notice()) ?? undefined;
-  } catch (error) {
-    console.error('[settings] notice lookup failed:', error);
-    return undefined;
-  }
+export function takeSettingsNotice(): Promise<string | undefined> {
+  return takeStoreNotice(openSettingsStore, 'settings');
 }
 
 // Writes run one after another, so the last one started is the one that stays.

@@ -4,5 +4,5 @@ export type { HostPlatform } from './app';
 export { AppWindow, getCurrentWindow, getWindowByLabel, createWebviewWindow } from './window';
 export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions } from './window';
 export { getVersion, getIdentifier, getPlatform, hideToTray, quitApp, openExternal, autostart } from './app';
-export { Store, openStoreOnce } from './store';
+export { Store, openStoreOnce, takeStoreNotice } from './store';
 export { CLOCK_CHANGED_EVENT, onClockChanged } from './clockChanged';

@@ -66,3 +66,16 @@ export function openStoreOnce(path: string, options: { autoSave?: number } = {})
   }
   return opening;
 }
+
+/**
+ * The store's notice, taken once, for the window that reads the file; undefined
+ * when there is none or the store cannot be reached (logged under `tag`).
+ */
+export async function takeStoreNotice(open: () => Promise<Store>, tag: string): Promise<string | undefined> {
+  try {
+    return (await (await open()).notice()) ?? undefined;
+  } catch (error) {
+    console.error(`[${tag}] notice lookup failed:`, error);
+    return undefined;
+  }
+}

@@ -1,4 +1,4 @@
-import { emit, openStoreOnce, type Store } from '../shell';
+import { emit, openStoreOnce, takeStoreNotice, type Store } from '../shell';
 import { addDays, isValidDayKey, todayDayKey } from './daykey';
 import {
   cleanTitle,
@@ -27,14 +27,8 @@ export async function readTasks(): Promise<Task[]> {
 }
 
 /** What the user is to be told about tasks.json, once; undefined when nothing. */
-export async function takeTasksNotice(): Promise<string | undefined> {
-  try {
-    const store = await openTaskStore();
-    return (await store.notice()) ?? undefined;
-  } catch (error) {
-    console.error('[tasks] notice lookup failed:', error);
-    return undefined;
-  }
+export function takeTasksNotice(): Promise<string | undefined> {
+  return takeStoreNotice(openTaskStore, 'tasks');
 }
 
 export type TaskTransform = (tasks: Task[]) => readonly Task[];
