@@ -123,6 +123,19 @@ export function motifHints(props) {
  * program's name too, and xdotool matches names without regard to case.
  */
 export function x11Window(title) {
+  // A window that goes away while xdotool walks the tree (a manager's
+  // tooltip or frame) fails the whole walk with BadWindow: look again.
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return findX11Window(title);
+    } catch (error) {
+      if (attempt >= 5 || !/BadWindow/.test(String(error.stderr ?? error.message))) throw error;
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 50);
+    }
+  }
+}
+
+function findX11Window(title) {
   const ids = execFileSync('xdotool', ['search', '--name', `^${title}$`], { encoding: 'utf8' })
     .trim().split('\n').filter(Boolean);
   for (const id of ids) {
