@@ -3,7 +3,9 @@
 #include <shlwapi.h>
 
 #include <cstdio>
+#include <vector>
 
+#include "lib/context_menu.hpp"
 #include "lib/origin.hpp"
 #include "platform/windows/text.hpp"
 
@@ -167,7 +169,9 @@ void WebWindow::configure() {
   if (SUCCEEDED(webview_->get_Settings(settings.put())) && settings) {
     const BOOL tools = context_.automation ? TRUE : FALSE;
     settings->put_AreDevToolsEnabled(tools);
-    settings->put_AreDefaultContextMenusEnabled(tools);
+    // The engine's menu only in its trimmed form: text fields keep their
+    // editing commands. A runtime that cannot trim it shows none.
+    settings->put_AreDefaultContextMenusEnabled(tools || trimContextMenus() ? TRUE : FALSE);
     settings->put_IsZoomControlEnabled(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_AreHostObjectsAllowed(FALSE);
@@ -190,6 +194,56 @@ void WebWindow::configure() {
     if (auto c2 = controller_.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2))
       c2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
   }
+}
+
+bool WebWindow::trimContextMenus() {
+  auto w11 = webview_.query<ICoreWebView2_11>(IID_ICoreWebView2_11);
+  if (!w11) return false;
+  EventRegistrationToken token{};
+  return SUCCEEDED(w11->add_ContextMenuRequested(
+      ContextMenuRequested::make([](ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs* a) {
+        trimContextMenu(a);
+        return S_OK;
+      }).get(),
+      &token));
+}
+
+void WebWindow::trimContextMenu(ICoreWebView2ContextMenuRequestedEventArgs* args) {
+  MenuTarget target;
+  ComPtr<ICoreWebView2ContextMenuTarget> about;
+  if (SUCCEEDED(args->get_ContextMenuTarget(about.put())) && about) {
+    BOOL editable = FALSE, selection = FALSE;
+    about->get_IsEditable(&editable);
+    about->get_HasSelection(&selection);
+    target = {editable != FALSE, selection != FALSE};
+  }
+  ComPtr<ICoreWebView2ContextMenuItemCollection> items;
+  UINT32 count = 0;
+  std::vector<MenuEntry> entries;
+  if (SUCCEEDED(args->get_MenuItems(items.put())) && items && SUCCEEDED(items->get_Count(&count))) {
+    for (UINT32 i = 0; i < count; ++i) {
+      ComPtr<ICoreWebView2ContextMenuItem> item;
+      CoTaskString name;
+      COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind = COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND;
+      if (SUCCEEDED(items->GetValueAtIndex(i, item.put())) && item) {
+        item->get_Name(name.put());
+        item->get_Kind(&kind);
+      }
+      entries.push_back({name.get() ? narrow(name.get()) : std::string(),
+                         kind == COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR});
+    }
+  }
+  const auto kept = keptMenuItems(target, entries);
+  if (kept.empty()) {
+    // Handled with no command chosen: no menu at all.
+    args->put_Handled(TRUE);
+    return;
+  }
+  std::vector<bool> keep(entries.size());
+  for (std::size_t i : kept) keep[i] = true;
+  // From the end, so the places still to be removed do not move.
+  for (UINT32 i = count; i-- > 0;)
+    if (!keep[i]) items->RemoveValueAtIndex(i);
 }
 
 void WebWindow::subscribe() {

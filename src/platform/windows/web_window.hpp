@@ -58,6 +58,8 @@ class WebWindow final : public NativeWindow {
   TopWindow::Hooks hooks();
   HRESULT attach(HRESULT result, ICoreWebView2Controller* controller);
   void configure();
+  bool trimContextMenus();
+  static void trimContextMenu(ICoreWebView2ContextMenuRequestedEventArgs* args);
   void applyScale();
   void processFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
   void subscribe();

@@ -92,6 +92,9 @@ using ContentLoading =
 using ProcessFailed =
     Callback<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
              ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+using ContextMenuRequested = Callback<ICoreWebView2ContextMenuRequestedEventHandler,
+                                      IID_ICoreWebView2ContextMenuRequestedEventHandler,
+                                      ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs*>;
 using WindowCloseRequested =
     Callback<ICoreWebView2WindowCloseRequestedEventHandler,
              IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;

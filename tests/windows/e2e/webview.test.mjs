@@ -41,7 +41,8 @@ describe('one run of the program', () => {
     assert.equal(background?.a, 0, 'transparent before the first navigation');
     assert.deepEqual(before.filter(is('bounds', 1)).at(-1)?.rect, [0, 0, 220, 86]);
     const settings = before.filter(is('settings', 1)).at(-1);
-    assert.deepEqual(settings, { report: 'settings', view: 1, devTools: false, contextMenus: false, zoom: false, statusBar: false, acceleratorKeys: false });
+    // The engine's menus are on only to be trimmed (the test below).
+    assert.deepEqual(settings, { report: 'settings', view: 1, devTools: false, contextMenus: true, zoom: false, statusBar: false, acceleratorKeys: false });
     assert.deepEqual(before.filter(is('filter', 1)).map((r) => [r.uri, r.context]), [['*', 'all']]);
 
     const page = app.reports.slice(firstNavigation).filter(is('script', 1));
@@ -58,6 +59,21 @@ describe('one run of the program', () => {
     assert.equal(app.reports.filter(is('visible', 1)).at(-1)?.value, false);
     await app.call(1, PAGE, 'window.show');
     await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { from: app.reports.length - 3 });
+  });
+
+  test('context menus: a text field keeps its editing commands, selected text its Copy, the page none', async () => {
+    const cases = [
+      ['editable', ['undo', 'redo', 'separator', 'cut', 'copy', 'paste', 'selectAll']],
+      ['editable-selection', ['undo', 'redo', 'separator', 'cut', 'copy', 'paste', 'selectAll']],
+      ['selection', ['copy']],
+      ['page', []],
+    ];
+    for (const [target, items] of cases) {
+      const r = await app.ask({ do: 'contextMenu', view: 1, target }, is('contextMenu', 1), `the menu on ${target}`);
+      assert.equal(r.raised, true, target);
+      assert.deepEqual(r.items, items, target);
+      assert.equal(r.shown, items.length > 0, target);
+    }
   });
 
   test('serving: every built file with its type and exactly its bytes; other addresses refused', async () => {

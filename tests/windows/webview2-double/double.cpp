@@ -607,6 +607,164 @@ class ProcessFailedArgs final : public Object<Stub_ICoreWebView2ProcessFailedEve
   COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
+// --- Context menus ------------------------------------------------------------------------------
+
+class MenuItem final : public Object<Stub_ICoreWebView2ContextMenuItem> {
+ public:
+  MenuItem(std::wstring name, INT32 id) : name_(std::move(name)), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* out) override { return copyOut(name_, out); }
+  HRESULT STDMETHODCALLTYPE get_Label(LPWSTR* out) override { return copyOut(name_, out); }
+  HRESULT STDMETHODCALLTYPE get_CommandId(INT32* out) override {
+    if (!out) return E_POINTER;
+    *out = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND* out) override {
+    if (!out) return E_POINTER;
+    *out = separator() ? COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR
+                       : COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsEnabled(BOOL* out) override {
+    if (!out) return E_POINTER;
+    *out = TRUE;
+    return S_OK;
+  }
+  bool separator() const { return name_ == L"separator"; }
+  const std::wstring& name() const { return name_; }
+
+ private:
+  std::wstring name_;
+  INT32 id_;
+};
+
+class MenuItems final : public Object<Stub_ICoreWebView2ContextMenuItemCollection> {
+ public:
+  std::vector<ComPtr<ICoreWebView2ContextMenuItem>> items;
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* out) override {
+    if (!out) return E_POINTER;
+    *out = static_cast<UINT32>(items.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 i, ICoreWebView2ContextMenuItem** out) override {
+    if (!out) return E_POINTER;
+    if (i >= items.size()) return E_INVALIDARG;
+    *out = items[i].get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 i) override {
+    if (i >= items.size()) return E_INVALIDARG;
+    items.erase(items.begin() + i);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE InsertValueAtIndex(UINT32 i,
+                                               ICoreWebView2ContextMenuItem* item) override {
+    if (!item) return E_POINTER;
+    if (i > items.size()) return E_INVALIDARG;
+    items.insert(items.begin() + i, ComPtr<ICoreWebView2ContextMenuItem>::retain(item));
+    return S_OK;
+  }
+};
+
+class MenuTarget final : public Object<Stub_ICoreWebView2ContextMenuTarget> {
+ public:
+  MenuTarget(COREWEBVIEW2_CONTEXT_MENU_TARGET_KIND kind, bool editable, std::wstring selection,
+             std::wstring page)
+      : kind_(kind),
+        editable_(editable),
+        selection_(std::move(selection)),
+        page_(std::move(page)) {}
+  HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_CONTEXT_MENU_TARGET_KIND* out) override {
+    if (!out) return E_POINTER;
+    *out = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsEditable(BOOL* out) override { return flag(editable_, out); }
+  HRESULT STDMETHODCALLTYPE get_IsRequestedForMainFrame(BOOL* out) override {
+    return flag(true, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_PageUri(LPWSTR* out) override { return copyOut(page_, out); }
+  HRESULT STDMETHODCALLTYPE get_FrameUri(LPWSTR* out) override { return copyOut(page_, out); }
+  HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* out) override { return flag(false, out); }
+  HRESULT STDMETHODCALLTYPE get_HasLinkText(BOOL* out) override { return flag(false, out); }
+  HRESULT STDMETHODCALLTYPE get_HasSourceUri(BOOL* out) override { return flag(false, out); }
+  HRESULT STDMETHODCALLTYPE get_HasSelection(BOOL* out) override {
+    return flag(!selection_.empty(), out);
+  }
+  HRESULT STDMETHODCALLTYPE get_SelectionText(LPWSTR* out) override {
+    return copyOut(selection_, out);
+  }
+
+ private:
+  static HRESULT flag(bool value, BOOL* out) {
+    if (!out) return E_POINTER;
+    *out = value ? TRUE : FALSE;
+    return S_OK;
+  }
+  COREWEBVIEW2_CONTEXT_MENU_TARGET_KIND kind_;
+  bool editable_;
+  std::wstring selection_, page_;
+};
+
+class ContextMenuArgs final : public Object<Stub_ICoreWebView2ContextMenuRequestedEventArgs>,
+                              public Deferrable {
+ public:
+  ContextMenuArgs(ComPtr<MenuTarget> target, ComPtr<MenuItems> items)
+      : target_(std::move(target)), items_(std::move(items)) {}
+  HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** out) override {
+    if (!out) return E_POINTER;
+    *out = items_.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** out) override {
+    if (!out) return E_POINTER;
+    *out = target_.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Location(POINT* out) override {
+    if (!out) return E_POINTER;
+    *out = POINT{10, 10};
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_SelectedCommandId(INT32 id) override {
+    selected_ = id;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_SelectedCommandId(INT32* out) override {
+    if (!out) return E_POINTER;
+    *out = selected_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override {
+    if (!out) return E_POINTER;
+    *out = handled_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
+    if (!out) return E_POINTER;
+    auto made = deferral();
+    *out = made.get();
+    (*out)->AddRef();
+    return S_OK;
+  }
+  bool handled() const { return handled_; }
+  INT32 selected() const { return selected_; }
+  MenuItems& items() { return *items_.get(); }
+
+ private:
+  ComPtr<MenuTarget> target_;
+  ComPtr<MenuItems> items_;
+  INT32 selected_ = -1;
+  bool handled_ = false;
+};
+
 // --- Settings -------------------------------------------------------------------------------
 
 class Settings final : public Object<Stub_ICoreWebView2Settings5> {
@@ -638,6 +796,8 @@ class Settings final : public Object<Stub_ICoreWebView2Settings5> {
   VELMORANE_FLAG(IsGeneralAutofillEnabled, autofill_, false)
   VELMORANE_FLAG(IsPinchZoomEnabled, pinchZoom_, false)
 #undef VELMORANE_FLAG
+
+  bool contextMenus() const { return contextMenus_; }
 
  private:
   void changed() {
@@ -706,7 +866,7 @@ class Environment;
 class WebView;
 std::map<int, WebView*> views;  // live web views by number
 
-class WebView final : public Object<Stub_ICoreWebView2> {
+class WebView final : public Object<Stub_ICoreWebView2_11> {
  public:
   WebView(int view, Environment* environment)
       : view_(view), environment_(environment), settings_(make<Settings>(view)) {
@@ -821,6 +981,7 @@ class WebView final : public Object<Stub_ICoreWebView2> {
   VELMORANE_EVENT(HistoryChanged, ICoreWebView2HistoryChangedEventHandler, historyChanged_)
   VELMORANE_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler,
                   titleChanged_)
+  VELMORANE_EVENT(ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler, contextMenu_)
 #undef VELMORANE_EVENT
 
   // A navigation as the runtime makes it, begun later as Navigate returns first.
@@ -877,6 +1038,44 @@ class WebView final : public Object<Stub_ICoreWebView2> {
     });
   }
 
+  // A right click on `target`; the runtime raises nothing while the
+  // settings turn its menus off.
+  void contextMenu(const std::string& target, std::vector<std::wstring> names) {
+    const bool editable = target == "editable";
+    const bool selected = target == "selection" || target == "editable-selection";
+    auto items = make<MenuItems>();
+    INT32 id = 0;
+    for (auto& name : names) {
+      auto item = make<MenuItem>(std::move(name), ++id);
+      items->items.push_back(ComPtr<ICoreWebView2ContextMenuItem>::retain(item.get()));
+    }
+    auto args = make<ContextMenuArgs>(
+        make<MenuTarget>(selected && !editable ? COREWEBVIEW2_CONTEXT_MENU_TARGET_KIND_SELECTED_TEXT
+                                               : COREWEBVIEW2_CONTEXT_MENU_TARGET_KIND_PAGE,
+                         editable || target == "editable-selection", selected ? L"text" : L"",
+                         source_),
+        items);
+    const bool raised = settings_->contextMenus();
+    if (raised) contextMenu_.raise(static_cast<ICoreWebView2*>(this), args.get());
+    auto self = ComPtr<WebView>::retain(this);
+    args->afterHandlers([self, args, raised] {
+      Json left = Json::array();
+      if (raised && !args->handled())
+        for (const auto& item : args->items().items)
+          left.push_back(takeString([&] {
+            LPWSTR name = nullptr;
+            item->get_Name(&name);
+            return name;
+          }()));
+      report({{"report", "contextMenu"},
+              {"view", self->view_},
+              {"raised", raised},
+              {"handled", args->handled()},
+              {"shown", !left.empty()},
+              {"items", left}});
+    });
+  }
+
   void fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     auto args = make<ProcessFailedArgs>(kind);
     failed_.raise(static_cast<ICoreWebView2*>(this), args.get());
@@ -930,6 +1129,7 @@ class WebView final : public Object<Stub_ICoreWebView2> {
   Handlers<ICoreWebView2SourceChangedEventHandler> sourceChanged_;
   Handlers<ICoreWebView2HistoryChangedEventHandler> historyChanged_;
   Handlers<ICoreWebView2DocumentTitleChangedEventHandler> titleChanged_;
+  Handlers<ICoreWebView2ContextMenuRequestedEventHandler> contextMenu_;
 };
 
 // --- Controller and its options ------------------------------------------------------------------
@@ -1223,6 +1423,21 @@ COREWEBVIEW2_PROCESS_FAILED_KIND failureKind(const std::string& name, bool& know
   return COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
 }
 
+// Roughly what the runtime offers for each kind of target.
+std::vector<std::wstring> defaultMenu(const std::string& target) {
+  if (target == "editable" || target == "editable-selection")
+    return {L"emoji",     L"separator",     L"undo",
+            L"redo",      L"separator",     L"cut",
+            L"copy",      L"paste",         L"pasteAndMatchStyle",
+            L"selectAll", L"separator",     L"spellCheck",
+            L"separator", L"inspectElement"};
+  if (target == "selection")
+    return {L"copy",  L"copyLinkToHighlight", L"separator",
+            L"print", L"separator",           L"inspectElement"};
+  return {L"back",   L"forward", L"reload",    L"separator",
+          L"saveAs", L"print",   L"separator", L"inspectElement"};
+}
+
 void refuse(const Json& command, const std::string& why) {
   report({{"report", "error"}, {"command", command}, {"message", why}});
 }
@@ -1263,6 +1478,16 @@ void runCommand(const Json& command) {
     view->newWindow(uri);
   } else if (what == "post") {
     view->post(wide(command.value("source", "")), wide(command.value("message", "")));
+  } else if (what == "contextMenu") {
+    const std::string target = command.value("target", "page");
+    std::vector<std::wstring> names;
+    if (command.contains("items") && command["items"].is_array()) {
+      for (const auto& n : command["items"])
+        if (n.is_string()) names.push_back(wide(n.get<std::string>()));
+    } else {
+      names = defaultMenu(target);
+    }
+    view->contextMenu(target, std::move(names));
   } else if (what == "fail") {
     bool known = false;
     const auto kind = failureKind(command.value("kind", ""), known);
