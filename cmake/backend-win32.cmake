@@ -96,6 +96,16 @@ if(VELMORANE_TESTS)
     VERBATIM)
   gtest_discover_tests(velmorane_windows_test TEST_PREFIX "windows." DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120)
+
+  # A notification area that refuses the icon at first (tests/windows/e2e).
+  add_executable(velmorane_fake_tray ${CMAKE_SOURCE_DIR}/tests/windows/fake-tray/fake_tray.cpp)
+  set_target_properties(velmorane_fake_tray PROPERTIES OUTPUT_NAME fake-tray
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(velmorane_fake_tray PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN
+    NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+  target_link_libraries(velmorane_fake_tray PRIVATE user32)
+  target_link_options(velmorane_fake_tray PRIVATE ${VELMORANE_WIN_STATIC})
+  target_compile_options(velmorane_fake_tray PRIVATE ${VELMORANE_WARNINGS})
 endif()
 
 # --- The WebView2 double the end-to-end tests run the program against -------------------

@@ -1,0 +1,99 @@
+// A stand-in for the shell's notification area, for the tests under Wine:
+// a "Shell_TrayWnd" window found before Wine's own, which refuses the first
+// NIM_ADD calls as Windows does while the shell is still starting at log-on.
+//
+//   fake-tray.exe REFUSALS
+//
+// Prints "ready" once it can be found, then a line for each call it gets:
+// "<ms since ready> <add|modify|delete|setversion|other> <accepted|refused>".
+// After the first accepted add it broadcasts TaskbarCreated once, as a
+// restarted Explorer does. Ends when its standard input closes.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int refusalsLeft = 0;
+bool announced = false;
+DWORD readyAt = 0;
+constexpr UINT_PTR kAnnounceTimer = 1;
+
+const char* messageName(DWORD message) {
+  switch (message) {
+    case NIM_ADD:
+      return "add";
+    case NIM_MODIFY:
+      return "modify";
+    case NIM_DELETE:
+      return "delete";
+    case NIM_SETVERSION:
+      return "setversion";
+    default:
+      return "other";
+  }
+}
+
+LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    const DWORD message = static_cast<DWORD>(data->dwData);
+    bool accept = true;
+    if (message == NIM_ADD && refusalsLeft > 0) {
+      --refusalsLeft;
+      accept = false;
+    }
+    std::printf("%lu %s %s\n", GetTickCount() - readyAt, messageName(message),
+                accept ? "accepted" : "refused");
+    std::fflush(stdout);
+    if (accept && message == NIM_ADD && !announced) {
+      announced = true;
+      SetTimer(hwnd, kAnnounceTimer, 1000, nullptr);
+    }
+    return accept ? TRUE : FALSE;
+  }
+  if (msg == WM_TIMER && wp == kAnnounceTimer) {
+    KillTimer(hwnd, kAnnounceTimer);
+    std::printf("%lu taskbar-created\n", GetTickCount() - readyAt);
+    std::fflush(stdout);
+    SendNotifyMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+DWORD WINAPI watchInput(LPVOID thread) {
+  char buffer[64];
+  while (std::fgets(buffer, sizeof buffer, stdin)) {
+  }
+  PostThreadMessageW(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(thread)), WM_QUIT, 0, 0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  refusalsLeft = argc > 1 ? std::atoi(argv[1]) : 0;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"Shell_TrayWnd";
+  if (!RegisterClassW(&wc)) return 1;
+  // Topmost and made last: first in the z-order, where the shell's callers
+  // look for the tray.
+  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0,
+                              0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!hwnd) return 1;
+  readyAt = GetTickCount();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  CreateThread(nullptr, 0, watchInput,
+               reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(GetCurrentThreadId())), 0, nullptr);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  DestroyWindow(hwnd);
+  return 0;
+}
