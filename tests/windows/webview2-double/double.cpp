@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/windows/com_ptr.hpp"
@@ -58,6 +59,21 @@ HRESULT copyOut(const std::wstring& text, LPWSTR* out) {
   *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
   if (!*out) return E_OUTOFMEMORY;
   std::memcpy(*out, text.c_str(), bytes);
+  return S_OK;
+}
+
+HRESULT flagOut(bool value, BOOL* out) {
+  if (!out) return E_POINTER;
+  *out = value ? TRUE : FALSE;
+  return S_OK;
+}
+
+// An interface pointer handed out: the caller owns a reference (none for null).
+template <class I>
+HRESULT refOut(std::type_identity_t<I>* value, I** out) {
+  if (!out) return E_POINTER;
+  *out = value;
+  if (value) value->AddRef();
   return S_OK;
 }
 
@@ -315,6 +331,10 @@ class Deferrable {
       }
     });
   }
+  HRESULT giveDeferral(ICoreWebView2Deferral** out) {
+    if (!out) return E_POINTER;
+    return refOut<ICoreWebView2Deferral>(deferral().get(), out);
+  }
   void afterHandlers(std::function<void()> f) {
     if (open_ == 0)
       f();
@@ -335,10 +355,7 @@ class Response final : public Object<Stub_ICoreWebView2WebResourceResponse> {
         reason_(std::move(reason)),
         headers_(std::move(headers)) {}
   HRESULT STDMETHODCALLTYPE get_Content(IStream** out) override {
-    if (!out) return E_POINTER;
-    *out = content_.get();
-    if (*out) (*out)->AddRef();
-    return S_OK;
+    return refOut(content_.get(), out);
   }
   HRESULT STDMETHODCALLTYPE put_Content(IStream* content) override {
     content_ = ComPtr<IStream>::retain(content);
@@ -422,27 +439,17 @@ class ResourceRequestedArgs final : public Object<Stub_ICoreWebView2WebResourceR
   ResourceRequestedArgs(std::wstring uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
       : request_(make<Request>(std::move(uri))), context_(context) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** out) override {
-    if (!out) return E_POINTER;
-    *out = request_.get();
-    (*out)->AddRef();
-    return S_OK;
+    return refOut(request_.get(), out);
   }
   HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** out) override {
-    if (!out) return E_POINTER;
-    *out = response_.get();
-    if (*out) (*out)->AddRef();
-    return S_OK;
+    return refOut(response_.get(), out);
   }
   HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
     response_ = ComPtr<ICoreWebView2WebResourceResponse>::retain(response);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
-    if (!out) return E_POINTER;
-    auto made = deferral();
-    *out = made.get();
-    (*out)->AddRef();
-    return S_OK;
+    return giveDeferral(out);
   }
   HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* out) override {
     if (!out) return E_POINTER;
@@ -477,11 +484,7 @@ class NavigationStartingArgs final : public Object<Stub_ICoreWebView2NavigationS
   bool cancelled() const { return cancel_; }
 
  private:
-  static HRESULT give(BOOL* out, bool value) {
-    if (!out) return E_POINTER;
-    *out = value ? TRUE : FALSE;
-    return S_OK;
-  }
+  static HRESULT give(BOOL* out, bool value) { return flagOut(value, out); }
   std::wstring uri_;
   bool user_;
   UINT64 id_;
@@ -491,11 +494,7 @@ class NavigationStartingArgs final : public Object<Stub_ICoreWebView2NavigationS
 class ContentLoadingArgs final : public Object<Stub_ICoreWebView2ContentLoadingEventArgs> {
  public:
   ContentLoadingArgs(bool error, UINT64 id) : error_(error), id_(id) {}
-  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* out) override {
-    if (!out) return E_POINTER;
-    *out = error_ ? TRUE : FALSE;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* out) override { return flagOut(error_, out); }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* out) override {
     if (!out) return E_POINTER;
     *out = id_;
@@ -511,11 +510,7 @@ class NavigationCompletedArgs final
     : public Object<Stub_ICoreWebView2NavigationCompletedEventArgs> {
  public:
   NavigationCompletedArgs(bool success, UINT64 id) : success_(success), id_(id) {}
-  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* out) override {
-    if (!out) return E_POINTER;
-    *out = success_ ? TRUE : FALSE;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* out) override { return flagOut(success_, out); }
   HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* out) override {
     if (!out) return E_POINTER;
     *out = success_ ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN
@@ -543,31 +538,20 @@ class NewWindowArgs final : public Object<Stub_ICoreWebView2NewWindowRequestedEv
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** out) override {
-    if (!out) return E_POINTER;
-    *out = newWindow_.get();
-    if (*out) (*out)->AddRef();
-    return S_OK;
+    return refOut(newWindow_.get(), out);
   }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     handled_ = handled != FALSE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override {
-    if (!out) return E_POINTER;
-    *out = handled_ ? TRUE : FALSE;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override { return flagOut(handled_, out); }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* out) override {
     if (!out) return E_POINTER;
     *out = TRUE;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
-    if (!out) return E_POINTER;
-    auto made = deferral();
-    *out = made.get();
-    (*out)->AddRef();
-    return S_OK;
+    return giveDeferral(out);
   }
   bool handled() const { return handled_; }
 
@@ -680,28 +664,23 @@ class MenuTarget final : public Object<Stub_ICoreWebView2ContextMenuTarget> {
     *out = kind_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_IsEditable(BOOL* out) override { return flag(editable_, out); }
+  HRESULT STDMETHODCALLTYPE get_IsEditable(BOOL* out) override { return flagOut(editable_, out); }
   HRESULT STDMETHODCALLTYPE get_IsRequestedForMainFrame(BOOL* out) override {
-    return flag(true, out);
+    return flagOut(true, out);
   }
   HRESULT STDMETHODCALLTYPE get_PageUri(LPWSTR* out) override { return copyOut(page_, out); }
   HRESULT STDMETHODCALLTYPE get_FrameUri(LPWSTR* out) override { return copyOut(page_, out); }
-  HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* out) override { return flag(false, out); }
-  HRESULT STDMETHODCALLTYPE get_HasLinkText(BOOL* out) override { return flag(false, out); }
-  HRESULT STDMETHODCALLTYPE get_HasSourceUri(BOOL* out) override { return flag(false, out); }
+  HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* out) override { return flagOut(false, out); }
+  HRESULT STDMETHODCALLTYPE get_HasLinkText(BOOL* out) override { return flagOut(false, out); }
+  HRESULT STDMETHODCALLTYPE get_HasSourceUri(BOOL* out) override { return flagOut(false, out); }
   HRESULT STDMETHODCALLTYPE get_HasSelection(BOOL* out) override {
-    return flag(!selection_.empty(), out);
+    return flagOut(!selection_.empty(), out);
   }
   HRESULT STDMETHODCALLTYPE get_SelectionText(LPWSTR* out) override {
     return copyOut(selection_, out);
   }
 
  private:
-  static HRESULT flag(bool value, BOOL* out) {
-    if (!out) return E_POINTER;
-    *out = value ? TRUE : FALSE;
-    return S_OK;
-  }
   COREWEBVIEW2_CONTEXT_MENU_TARGET_KIND kind_;
   bool editable_;
   std::wstring selection_, page_;
@@ -713,16 +692,10 @@ class ContextMenuArgs final : public Object<Stub_ICoreWebView2ContextMenuRequest
   ContextMenuArgs(ComPtr<MenuTarget> target, ComPtr<MenuItems> items)
       : target_(std::move(target)), items_(std::move(items)) {}
   HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** out) override {
-    if (!out) return E_POINTER;
-    *out = items_.get();
-    (*out)->AddRef();
-    return S_OK;
+    return refOut(items_.get(), out);
   }
   HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** out) override {
-    if (!out) return E_POINTER;
-    *out = target_.get();
-    (*out)->AddRef();
-    return S_OK;
+    return refOut(target_.get(), out);
   }
   HRESULT STDMETHODCALLTYPE get_Location(POINT* out) override {
     if (!out) return E_POINTER;
@@ -742,17 +715,9 @@ class ContextMenuArgs final : public Object<Stub_ICoreWebView2ContextMenuRequest
     handled_ = handled != FALSE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override {
-    if (!out) return E_POINTER;
-    *out = handled_ ? TRUE : FALSE;
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* out) override { return flagOut(handled_, out); }
   HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** out) override {
-    if (!out) return E_POINTER;
-    auto made = deferral();
-    *out = made.get();
-    (*out)->AddRef();
-    return S_OK;
+    return giveDeferral(out);
   }
   bool handled() const { return handled_; }
   INT32 selected() const { return selected_; }
@@ -880,10 +845,7 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
-    if (!out) return E_POINTER;
-    *out = settings_.get();
-    (*out)->AddRef();
-    return S_OK;
+    return refOut(settings_.get(), out);
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* out) override {
     return copyOut(source_.empty() ? L"about:blank" : source_, out);
