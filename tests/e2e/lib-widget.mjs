@@ -200,6 +200,14 @@ export function clippedTexts(browser) {
   });
 }
 
+/** Saves what WebDriver sees of the page as NAME.png in $VELMORANE_E2E_SHOTS, when that is set. */
+export async function pageShot(browser, name) {
+  const folder = process.env.VELMORANE_E2E_SHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  await browser.saveScreenshot(path.join(folder, `${name}.png`));
+}
+
 /** Saves the widget's part of the screen as NAME.png in $VELMORANE_E2E_SHOTS, when that is set. */
 export function screenshot(name) {
   const folder = process.env.VELMORANE_E2E_SHOTS;
@@ -221,3 +229,32 @@ export function screenPixel(x, y) {
   if (!m) throw new Error(`no colour in ${text}`);
   return `#${m[1].toLowerCase()}`;
 }
+
+/**
+ * Each calendar day cell's boxes: the cell, the BS day's glyphs (the middle of
+ * its line box, which includes the font's ascent and descent), the tithi mark
+ * and the AD labels.
+ */
+export function dayCellBoxes(browser) {
+  return browser.execute(() => [...document.querySelectorAll('.calendar__day')].map((cell) => {
+    const rect = (e) => {
+      const r = e.getBoundingClientRect();
+      return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+    };
+    const range = document.createRange();
+    range.selectNodeContents(cell.firstChild);
+    const day = range.getBoundingClientRect();
+    const mark = cell.querySelector('.calendar__tithi');
+    return {
+      day: cell.firstChild.textContent,
+      box: rect(cell),
+      glyphs: { left: day.left, right: day.right, top: day.top + day.height * 0.2, bottom: day.bottom - day.height * 0.2 },
+      mark: mark && rect(mark),
+      labels: [...cell.querySelectorAll('.calendar__ad, .calendar__ad-month')].map((l) => ({ text: l.textContent, ...rect(l) })),
+    };
+  }));
+}
+
+export const boxesMeet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+export const boxInside = (inner, outer) =>
+  inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;

@@ -2,23 +2,14 @@
 // Krishna Pratipada, NS 1145 Chaula Ga 1. Screenshots of the panel with its
 // tithi marks (and with AD days beside them) land in $VELMORANE_E2E_SHOTS
 // when it is set.
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { assertEqual, clickInPage, openFromWidget, switchToLabel, test, waitFor } from './harness.mjs';
-import { clickOn, clippedTexts, parkPointer, screenPointOf, waitForGeometry, withWidget, xdotool } from './lib-widget.mjs';
+import { boxesMeet, boxInside, clickOn, clippedTexts, dayCellBoxes, pageShot, parkPointer, screenPointOf, waitForGeometry, withWidget, xdotool } from './lib-widget.mjs';
 
 const TODAY = '2025-04-14 10:00:00';
 const LINE = { en: 'Krishna Pratipada · NS 1145 Chaula Ga 1', np: 'कृष्ण प्रतिपदा · नेपाल संवत ११४५ चौला गा १' };
 // The ephemeris loads on first use; on a busy machine that takes a while.
 const LOADED_WITHIN_MS = 30_000;
-
-async function screenshot(browser, name) {
-  const folder = process.env.VELMORANE_E2E_SHOTS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  await browser.saveScreenshot(path.join(folder, `${name}.png`));
-}
 
 function marks(browser) {
   return browser.execute(() => {
@@ -57,7 +48,7 @@ for (const [language, nepaliDisplay, date] of [['en', false, 'Baisakh 1, 2082'],
       assertEqual(footer, LINE[language], 'footer');
       assertEqual(await clippedTexts(browser), [], 'texts cut');
       await sleep(500);
-      await screenshot(browser, `tithi-marks-${language}`);
+      await pageShot(browser, `tithi-marks-${language}`);
     });
   });
 }
@@ -91,24 +82,11 @@ test('the tithi marks come and go with the setting, live, and fit beside the AD 
     assertEqual([shown['1'], shown['14'], shown['29']], ['1', 'calendar__tithi--amavasya', 'calendar__tithi--purnima'], 'marks');
     await waitForGeometry(browser, { width: 248, height: 334 }, 'the panel changed size');
     await sleep(500);
-    await screenshot(browser, 'tithi-marks-with-ad-days');
+    await pageShot(browser, 'tithi-marks-with-ad-days');
     assertEqual(await clippedTexts(browser), [], 'texts cut');
-    const overlaps = await browser.execute(() => {
-      const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-      const found = [];
-      for (const cell of document.querySelectorAll('.calendar__day')) {
-        const box = cell.getBoundingClientRect();
-        const range = document.createRange();
-        range.selectNodeContents(cell.firstChild);
-        const day = range.getBoundingClientRect();
-        const glyphs = { left: day.left, right: day.right, top: day.top + day.height * 0.2, bottom: day.bottom - day.height * 0.2 };
-        const mark = cell.querySelector('.calendar__tithi').getBoundingClientRect();
-        const inside = mark.left >= box.left && mark.right <= box.right && mark.top >= box.top && mark.bottom <= box.bottom;
-        const labels = [...cell.querySelectorAll('.calendar__ad, .calendar__ad-month')].map((l) => l.getBoundingClientRect());
-        if (!inside || meet(mark, glyphs) || labels.some((l) => meet(l, mark))) found.push(cell.firstChild.textContent);
-      }
-      return found;
-    });
+    const overlaps = (await dayCellBoxes(browser))
+      .filter((c) => !boxInside(c.mark, c.box) || boxesMeet(c.mark, c.glyphs) || c.labels.some((l) => boxesMeet(l, c.mark)))
+      .map((c) => c.day);
     assertEqual(overlaps, [], 'marks outside their cell, on the BS day or on an AD label');
 
     await setTithi(false);

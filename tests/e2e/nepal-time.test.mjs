@@ -2,23 +2,14 @@
 // 20:00 on 13 April 2025 there is 05:45 on 14 April (Baisakh 1, 2082) in
 // Nepal. The page's own screenshots (as WebKit renders it, whatever the
 // display's compositing) land in $VELMORANE_E2E_SHOTS when it is set.
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { assert, assertEqual, invoke, test, waitFor, recordBellRinging } from './harness.mjs';
 import {
-  BELL, clickOn, clippedTexts, parkPointer, waitForGeometry, withWidget,
+  BELL, boxesMeet, boxInside, clickOn, pageShot, clippedTexts, dayCellBoxes, parkPointer, waitForGeometry, withWidget,
 } from './lib-widget.mjs';
 
 const NEW_YORK = 'America/New_York';
 const EIGHT_PM = '2025-04-13 20:00:00';
-
-async function screenshot(browser, name) {
-  const folder = process.env.VELMORANE_E2E_SHOTS;
-  if (!folder) return;
-  mkdirSync(folder, { recursive: true });
-  await browser.saveScreenshot(path.join(folder, `${name}.png`));
-}
 
 function shown(browser) {
   return waitFor(browser, () => browser.execute(() => {
@@ -84,11 +75,11 @@ for (const mode of MODES) {
         if (mode.expected.zone) assert(/^Nepal time \(UTC\+05:45\)/.test(texts.zoneTitle), `title ${texts.zoneTitle}`);
         const shot = mode.name.toLowerCase().replace(/[^a-z]+/g, '-');
         await placeForShots(browser, mode.settings.layout === 'horizontal' ? { width: 374, height: 40 } : { width: 220, height: 86 });
-        await screenshot(browser, `${shot}-closed`);
+        await pageShot(browser, `${shot}-closed`);
         assertEqual(await clippedTexts(browser), [], 'cut texts');
 
         await openPanel(browser);
-        await screenshot(browser, `${shot}-open`);
+        await pageShot(browser, `${shot}-open`);
         const calendar = await browser.execute(() => ({
           title: document.querySelector('.calendar__title').textContent,
           today: document.querySelector('.calendar__day--today').firstChild.textContent,
@@ -107,7 +98,7 @@ test('AD days in the calendar: the day in each cell, the month on the first of e
     await placeForShots(browser, { width: 220, height: 86 });
     await openPanel(browser);
     await waitForGeometry(browser, { width: 248, height: 334 }, 'the panel changed size');
-    await screenshot(browser, 'ad-days-open');
+    await pageShot(browser, 'ad-days-open');
     const labels = await browser.execute(() => [...document.querySelectorAll('.calendar__day')]
       .map((cell) => [cell.querySelector('.calendar__ad-month'), cell.querySelector('.calendar__ad')]
         .filter(Boolean).map((label) => label.textContent).join(' ')));
@@ -116,24 +107,9 @@ test('AD days in the calendar: the day in each cell, the month on the first of e
       ['Apr 14', '15', '30', 'May 1', '14'], 'AD labels');
     // Each label lies inside its cell and clear of the BS day's text (by its
     // layout box, which includes the font's ascent and descent).
-    const overlaps = await browser.execute(() => {
-      const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-      const found = [];
-      for (const cell of document.querySelectorAll('.calendar__day')) {
-        const box = cell.getBoundingClientRect();
-        const range = document.createRange();
-        range.selectNodeContents(cell.firstChild);
-        const day = range.getBoundingClientRect();
-        // The glyphs fill the middle of the line box, not its whole height.
-        const glyphs = { left: day.left, right: day.right, top: day.top + day.height * 0.2, bottom: day.bottom - day.height * 0.2 };
-        for (const label of cell.querySelectorAll('.calendar__ad, .calendar__ad-month')) {
-          const r = label.getBoundingClientRect();
-          const inside = r.left >= box.left && r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom;
-          if (!inside || meet(r, glyphs)) found.push(`${cell.firstChild.textContent}: ${label.textContent}`);
-        }
-      }
-      return found;
-    });
+    const overlaps = (await dayCellBoxes(browser)).flatMap((c) => c.labels
+      .filter((l) => !boxInside(l, c.box) || boxesMeet(l, c.glyphs))
+      .map((l) => `${c.day}: ${l.text}`));
     assertEqual(overlaps, [], 'AD labels outside their cell or on the BS day');
   });
 });
