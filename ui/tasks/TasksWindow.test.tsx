@@ -1,18 +1,16 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { MockInstance } from 'vitest';
-import { setHostBridge } from '../shell';
-import { FakeHost } from '../shell/testing';
+import { describe, expect, it, vi } from 'vitest';
 import type { Task } from './record';
+import { flush, tasksHostAround } from './testing';
 import { TasksWindow } from './TasksWindow';
 
 // 2024-05-10, mid-morning local time.
 const NOW = new Date(2024, 4, 10, 10, 0);
 const TODAY = '2024-05-10';
 
-let fake: FakeHost;
-let consoleError: MockInstance<typeof console.error>;
+const host = tasksHostAround(NOW);
+const stored = () => host.stored();
 
 const task = (id: string, endDate: string, fields: Partial<Task> = {}): Task => ({
   id,
@@ -24,32 +22,8 @@ const task = (id: string, endDate: string, fields: Partial<Task> = {}): Task => 
   transferCount: 0,
   ...fields,
 });
-const seed = (...tasks: Task[]) => fake.files.set('tasks.json', { tasks });
-const stored = () => (fake.files.get('tasks.json')?.tasks ?? []) as Task[];
+const seed = (...tasks: Task[]) => host.fake.files.set('tasks.json', { tasks });
 const storedTask = (id: string) => stored().find((t) => t.id === id);
-// The fake host answers in microtasks.
-// A change is stored after the window has painted it: a macrotask lets the
-// change be shown, then a frame and the task after it let the write through.
-const flush = () =>
-  act(async () => {
-    await new Promise<void>((resolve) => setTimeout(resolve, 0));
-    await new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  });
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
-  vi.setSystemTime(NOW);
-  fake = new FakeHost();
-  setHostBridge(fake.bridge('tasks'));
-  consoleError = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
-afterEach(async () => {
-  cleanup();
-  await flush();
-  setHostBridge(undefined);
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
 
 async function openWindow() {
   const view = render(<TasksWindow />);
@@ -63,7 +37,7 @@ const item = (title: string) => screen.getByText(title).closest('li') as HTMLLIE
 const dialog = (name: string) => screen.getByRole('dialog', { name });
 const status = () => screen.getByRole('status').textContent;
 const escape = () => fireEvent.keyDown(document.body, { key: 'Escape' });
-const logged = (text: string) => consoleError.mock.calls.some(([first]) => first === text);
+const logged = (text: string) => host.consoleError.mock.calls.some(([first]) => first === text);
 
 describe('the list', () => {
   it('shows subtitle, chip counts, items and their meta', async () => {
@@ -270,7 +244,7 @@ describe('cards', () => {
 
 describe('what the host tells about tasks.json', () => {
   it('shows it once in the status line', async () => {
-    fake.notices.set('tasks.json', 'tasks.json could not be read, so it was kept as /data/tasks.json.damaged-1.');
+    host.fake.notices.set('tasks.json', 'tasks.json could not be read, so it was kept as /data/tasks.json.damaged-1.');
     await openWindow();
     await flush();
     expect(status()).toBe('tasks.json could not be read, so it was kept as /data/tasks.json.damaged-1.');
@@ -285,7 +259,7 @@ describe('failed writes', () => {
   it('says "Could not save that change." and leaves the list; a failed delete still closes the card', async () => {
     seed(task('a', '2024-05-12', { completed: true, completedAt: '2024-05-09T10:00:00.000Z' }));
     await openWindow();
-    fake.fail('store.save');
+    host.fake.fail('store.save');
     fireEvent.click(screen.getByText('All'));
     const check = within(item('Task a')).getByRole('checkbox') as HTMLInputElement;
     fireEvent.click(check);
@@ -325,7 +299,7 @@ describe('adding', () => {
     fireEvent.click(screen.getByText('Add'));
     await flush();
     expect(status()).toBe('A task needs a title.');
-    expect(fake.callsOf('store.save')).toHaveLength(0);
+    expect(host.fake.callsOf('store.save')).toHaveLength(0);
 
     fireEvent.input(endField(), { target: { value: '2024-05-20' } });
     fireEvent.input(titleField(), { target: { value: 'Pay  the   rent' } });
@@ -348,7 +322,7 @@ describe('adding', () => {
 
   it('says a failed add was not saved, keeps the title, and a retry stores the task once', async () => {
     await openWindow();
-    fake.fail('store.save');
+    host.fake.fail('store.save');
     fireEvent.input(titleField(), { target: { value: 'Call' } });
     fireEvent.click(screen.getByText('Add'));
     await flush();
@@ -356,7 +330,7 @@ describe('adding', () => {
     expect(status()).toBe('Could not save that change.');
     expect(logged('[tasks] write failed:')).toBe(true);
 
-    fake.clearFailure('store.save');
+    host.fake.clearFailure('store.save');
     fireEvent.click(screen.getByText('Add'));
     await flush();
     expect(stored().map((t) => t.title)).toEqual(['Call']);
@@ -386,5 +360,5 @@ it('closes its own window', async () => {
   await openWindow();
   fireEvent.click(screen.getByText('Close'));
   await flush();
-  expect(fake.callsOf('window.close')).toEqual([{ label: 'tasks' }]);
+  expect(host.fake.callsOf('window.close')).toEqual([{ label: 'tasks' }]);
 });

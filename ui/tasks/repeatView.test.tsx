@@ -1,44 +1,20 @@
 // @vitest-environment happy-dom
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen, within } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
 import { DEFAULT_SETTINGS } from '../settings';
-import { setHostBridge } from '../shell';
-import { FakeHost } from '../shell/testing';
 import type { Task } from './record';
+import { flush, tasksHostAround } from './testing';
 import { TasksWindow } from './TasksWindow';
 
 // 2024-05-10 is Baisakh 28, 2081; Jestha 2081 has 32 days, its last 2024-06-14.
 const NOW = new Date(2024, 4, 10, 10, 0);
 const TODAY = '2024-05-10';
 
-let fake: FakeHost;
-
-const stored = () => (fake.files.get('tasks.json')?.tasks ?? []) as Task[];
-// A change is stored after the window has painted it: a macrotask lets the
-// change be shown, then a frame and the task after it let the write through.
-const flush = () =>
-  act(async () => {
-    await new Promise<void>((resolve) => setTimeout(resolve, 0));
-    await new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  });
-
-beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['Date', 'setInterval', 'clearInterval'] });
-  vi.setSystemTime(NOW);
-  fake = new FakeHost();
-  setHostBridge(fake.bridge('tasks'));
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
-afterEach(async () => {
-  cleanup();
-  await flush();
-  setHostBridge(undefined);
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+const host = tasksHostAround(NOW);
+const stored = () => host.stored();
 
 async function openWindow(nepali = false) {
-  fake.files.set('settings.json', { settings: { ...DEFAULT_SETTINGS, nepaliDisplay: nepali } });
+  host.fake.files.set('settings.json', { settings: { ...DEFAULT_SETTINGS, nepaliDisplay: nepali } });
   render(<TasksWindow />);
   await flush();
   await flush();
@@ -136,7 +112,7 @@ describe('repeating tasks in the window', () => {
     ['Delete this one', [{ ...series, endDate: '2025-06-14' }], 'This occurrence deleted; the series goes on.'],
     ['Delete the series', [], 'Task deleted.'],
   ])('asks on delete whether the series goes: %s', async (button, after, message) => {
-    fake.files.set('tasks.json', { tasks: [series] });
+    host.fake.files.set('tasks.json', { tasks: [series] });
     await openWindow();
     fireEvent.click(screen.getByText('Birthday'));
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
@@ -149,7 +125,7 @@ describe('repeating tasks in the window', () => {
   });
 
   it('completes an occurrence: the confirmation names the next, the task moves there', async () => {
-    fake.files.set('tasks.json', { tasks: [series] });
+    host.fake.files.set('tasks.json', { tasks: [series] });
     await openWindow();
     fireEvent.click(screen.getByRole('checkbox', { name: 'Mark this task complete' }));
     const card = screen.getByRole('dialog', { name: 'Mark this task complete?' });
