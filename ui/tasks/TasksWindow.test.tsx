@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import type { Task } from './record';
-import { flush, tasksHostAround } from './testing';
+import { flush, task as baseTask, tasksHostAround } from './testing';
 import { TasksWindow } from './TasksWindow';
 
 // 2024-05-10, mid-morning local time.
@@ -12,16 +12,8 @@ const TODAY = '2024-05-10';
 const host = tasksHostAround(NOW);
 const stored = () => host.stored();
 
-const task = (id: string, endDate: string, fields: Partial<Task> = {}): Task => ({
-  id,
-  title: `Task ${id}`,
-  endDate,
-  completed: false,
-  completedAt: null,
-  createdAt: new Date(2024, 4, 1, 9, 30).toISOString(),
-  transferCount: 0,
-  ...fields,
-});
+const task = (id: string, endDate: string, fields: Partial<Task> = {}): Task =>
+  baseTask(id, endDate, { createdAt: new Date(2024, 4, 1, 9, 30).toISOString(), ...fields });
 const seed = (...tasks: Task[]) => host.fake.files.set('tasks.json', { tasks });
 const storedTask = (id: string) => stored().find((t) => t.id === id);
 

@@ -2,17 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { normalizeTaskList, type Task } from './record';
 import { applyChange, bounds, boundsCounts, normalizeChange, runIndex, visibleRuns, type Runs } from './taskBook';
 import { countEntries, STATUS_FILTERS, taskEntries, visibleEntries } from './taskEntries';
+import { task } from './testing';
 
-const task = (id: string, endDate: string, fields: Partial<Task> = {}): Task => ({
-  id,
-  title: `Task ${id}`,
-  endDate,
-  completed: false,
-  completedAt: null,
-  createdAt: '2024-05-01T09:00:00.000Z',
-  transferCount: 0,
-  ...fields,
-});
 
 // Open and completed tasks over two years, several to a day, in stored order.
 function sample(): Task[] {

@@ -6,18 +6,11 @@ import { adDateText, bsDateText, timesText, timestampText } from './dateTexts';
 import { followDay } from './followDay';
 import { countEntries, emptyListText, subtitleText, taskEntries, visibleEntries } from './taskEntries';
 import type { StatusFilter } from './taskEntries';
+import { task as baseTask } from './testing';
 
 const TODAY = '2024-05-10';
-const task = (id: string, endDate: string, fields: Partial<Task> = {}): Task => ({
-  id,
-  title: `Task ${id}`,
-  endDate,
-  completed: false,
-  completedAt: null,
-  createdAt: '2024-05-01T08:00:00.000Z',
-  transferCount: 0,
-  ...fields,
-});
+const task = (id: string, endDate: string, fields: Partial<Task> = {}): Task =>
+  baseTask(id, endDate, { createdAt: '2024-05-01T08:00:00.000Z', ...fields });
 
 // One of each status, on both sides of today.
 const LIST: Task[] = [

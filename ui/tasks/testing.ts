@@ -1,11 +1,23 @@
-// For the tasks window's view tests: a fake host set up around each test, and
-// a wait that lets a change be painted and then written.
+// For the tasks tests: a stored task to start from, a fake host set up around
+// each test, and a wait that lets a change be painted and then written.
 import { act, cleanup } from '@testing-library/preact';
 import { afterEach, beforeEach, vi } from 'vitest';
 import type { MockInstance } from 'vitest';
 import { setHostBridge } from '../shell';
 import { FakeHost } from '../shell/testing';
 import type { Task } from './record';
+
+/** A stored task due on `endDate`, open, titled "Task <id>"; `fields` override. */
+export const task = (id: string, endDate: string, fields: Partial<Task> = {}): Task => ({
+  id,
+  title: `Task ${id}`,
+  endDate,
+  completed: false,
+  completedAt: null,
+  createdAt: '2024-05-01T09:00:00.000Z',
+  transferCount: 0,
+  ...fields,
+});
 
 // A change is stored after the window has painted it: a macrotask lets the
 // change be shown, then a frame and the task after it let the write through.
