@@ -4,7 +4,6 @@ import { applyChange, bounds, boundsCounts, normalizeChange, runIndex, visibleRu
 import { countEntries, STATUS_FILTERS, taskEntries, visibleEntries } from './taskEntries';
 import { task } from './testing';
 
-
 // Open and completed tasks over two years, several to a day, in stored order.
 function sample(): Task[] {
   const tasks: Task[] = [];
