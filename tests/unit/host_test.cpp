@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -149,6 +150,21 @@ Capability testCapability() {
   return c;
 }
 
+// A host that starts as the program does (one copy per session), over
+// `folder`; its fake backend, set up by `prepare`, is left in `backend`.
+Host startingHost(const fs::path& folder, FakeBackend*& backend,
+                  std::function<void(FakeBackend&)> prepare = {}) {
+  return Host(
+      Host::Setup{
+          testConfig(), {testCapability()}, AssetServer({}, {}, {}), folder, {}, false, true},
+      [&backend, prepare](BackendHost&, const BackendOptions&) {
+        auto made = std::make_unique<FakeBackend>();
+        if (prepare) prepare(*made);
+        backend = made.get();
+        return made;
+      });
+}
+
 class HostTest : public ::testing::Test {
  protected:
   HostTest()
@@ -221,16 +237,10 @@ TEST(HostStart, ARunningCopyThatDoesNotAnswerLeavesTheChoiceToTheUser) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.outcome) * 10 + c.startAnyway);
     FakeBackend* backend = nullptr;
-    Host host(
-        Host::Setup{
-            testConfig(), {testCapability()}, AssetServer({}, {}, {}), folder, {}, false, true},
-        [&](BackendHost&, const BackendOptions&) {
-          auto made = std::make_unique<FakeBackend>();
-          made->claim = {c.outcome, "the holder did not answer"};
-          made->startAnyway = c.startAnyway;
-          backend = made.get();
-          return made;
-        });
+    Host host = startingHost(folder, backend, [&](FakeBackend& made) {
+      made.claim = {c.outcome, "the holder did not answer"};
+      made.startAnyway = c.startAnyway;
+    });
     // Either way the start ends quietly with status 0: nothing failed.
     EXPECT_EQ(host.run(), 0);
     ASSERT_EQ(backend->asked.size(), c.asked ? 1u : 0u);
@@ -267,14 +277,7 @@ TEST(HostStart, ADamagedSettingsFileIsToldOnceByANotification) {
     if (c.bytes) std::ofstream(folder / "settings.json", std::ios::binary) << *c.bytes;
     for (int start = 1; start <= 2; ++start) {
       FakeBackend* backend = nullptr;
-      Host host(
-          Host::Setup{
-              testConfig(), {testCapability()}, AssetServer({}, {}, {}), folder, {}, false, true},
-          [&](BackendHost&, const BackendOptions&) {
-            auto made = std::make_unique<FakeBackend>();
-            backend = made.get();
-            return made;
-          });
+      Host host = startingHost(folder, backend);
       EXPECT_EQ(host.run(), 0);
       // The second start finds the copy made, no damaged file: nothing to tell.
       const bool told = c.told && start == 1;
