@@ -397,13 +397,19 @@ TEST(SingleInstance, AnEndedCopyLeavesTheSessionToTheNextStart) {
   EXPECT_EQ(next.outcome(), SingleInstance::Outcome::first);
 }
 
-TEST(Tray, TheIconIsAddedAddedAgainForANewTaskbarAndRemoved) {
-  HostWindow host({});
-  std::vector<std::uint8_t> rgba(32 * 32 * 4, 0xFF);
+// The tray of these tests, with a plain white icon.
+TraySpec testTray() {
+  static const std::vector<std::uint8_t> rgba(32 * 32 * 4, 0xFF);
   TraySpec spec;
   spec.id = "velmorane-tray";
   spec.tooltip = "Velmorane";
   spec.iconRgba = rgba;
+  return spec;
+}
+
+TEST(Tray, TheIconIsAddedAddedAgainForANewTaskbarAndRemoved) {
+  HostWindow host({});
+  TraySpec spec = testTray();
   spec.menu = {{"show", "Show widget"}, {"", ""}, {"quit", "Quit Velmorane"}};
   int clicks = 0;
   spec.onPrimaryClick = [&] { ++clicks; };
@@ -430,12 +436,7 @@ TEST(Tray, TheIconIsAddedAddedAgainForANewTaskbarAndRemoved) {
 
 TEST(Tray, ItsNotificationIsShownAndItsClickRunsTheActionOnce) {
   HostWindow host({});
-  std::vector<std::uint8_t> rgba(32 * 32 * 4, 0xFF);
-  TraySpec spec;
-  spec.id = "velmorane-tray";
-  spec.tooltip = "Velmorane";
-  spec.iconRgba = rgba;
-  Tray tray(host.hwnd(), HostWindow::kTrayMessage, spec);
+  Tray tray(host.hwnd(), HostWindow::kTrayMessage, testTray());
   int opened = 0;
   ASSERT_TRUE(tray.showNotice(L"1 task due today", L"Pay rent", [&] { ++opened; }));
   tray.handleMessage(0, MAKELPARAM(NIN_BALLOONUSERCLICK, 1));
