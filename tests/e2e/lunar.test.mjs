@@ -7,8 +7,13 @@ import { assertEqual, clickInPage, openFromWidget, switchToLabel, test, waitFor 
 import { boxesMeet, boxInside, clickOn, clippedTexts, dayCellBoxes, pageShot, parkPointer, screenPointOf, waitForGeometry, withWidget, xdotool } from './lib-widget.mjs';
 
 const TODAY = '2025-04-14 10:00:00';
-const LINE = { en: 'Krishna Pratipada · NS 1145 Chaula Ga 1', np: 'कृष्ण प्रतिपदा · नेपाल संवत ११४५ चौला गा १' };
-// The ephemeris loads on first use; on a busy machine that takes a while.
+// In Kathmandu, where the tithi's end is told on the clock of the zone.
+const ZONE = 'Asia/Kathmandu';
+const LINE = {
+  en: 'Krishna Pratipada until 06:59 · NS 1145 Chaula Ga 1',
+  np: 'कृष्ण प्रतिपदा ०६:५९ सम्म · नेपाल संवत ११४५ चौला गा १',
+};
+// The reckoning loads on first use; on a busy machine that takes a while.
 const LOADED_WITHIN_MS = 30_000;
 
 function marks(browser) {
@@ -30,7 +35,7 @@ async function openPanel(browser) {
 
 for (const [language, nepaliDisplay, date] of [['en', false, 'Baisakh 1, 2082'], ['np', true, 'बैशाख १, २०८२']]) {
   test(`${language}: the date's tooltip and the calendar's footer tell today's tithi and NS date`, async () => {
-    await withWidget({ fakeTime: TODAY, settings: { nepaliDisplay, showTithiInCalendar: true } }, async (browser) => {
+    await withWidget({ fakeTime: TODAY, timeZone: ZONE, settings: { nepaliDisplay, showTithiInCalendar: true } }, async (browser) => {
       await waitForGeometry(browser, { width: 220, height: 86 }, 'start');
       // The pointer over the date, as a user reaching for the tooltip.
       const { x, y } = await screenPointOf(browser, '.widget__date');

@@ -1,6 +1,6 @@
 export type { LunarDay } from './types';
-export { tithiName, masaName, nsDateText, lunarLine, lunarTitle, tithiMark } from './texts';
-export type { TithiMark } from './texts';
+export { tithiName, tithiUntil, masaName, nsDateText, lunarLine, lunarTitle, tithiMark } from './texts';
+export type { TithiMark, LunarLineTime } from './texts';
 export {
   TITHI_NAMES,
   PURNIMA,

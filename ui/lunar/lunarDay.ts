@@ -2,14 +2,14 @@ import type { LunarDay } from './types';
 
 /**
  * The tithi, lunar month and Nepal Sambat date of an AD civil date in Nepal
- * (`month` 1–12). The ephemeris loads with the first call, in its own chunk,
+ * (`month` 1–12). The reckoning loads with the first call, in its own chunk,
  * so the widget's start never pays for it. Rejects a date that does not exist.
  *
  * @example
  * const day = await lunarDay(2025, 10, 22); // tithi 1, nsYear 1146, nsMonth 1 (Kachhala)
  */
 export async function lunarDay(year: number, month: number, day: number): Promise<LunarDay> {
-  const { computeLunarDay } = await import('./sky');
+  const { computeLunarDay } = await import('./reckon');
   return computeLunarDay(year, month, day);
 }
 

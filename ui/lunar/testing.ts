@@ -4,8 +4,8 @@ import vsop87Bearth from 'astronomia/data/vsop87Bearth';
 // An independent reckoning of the tithi at Kathmandu's sunrise, for tests and
 // the sweep only: Meeus's algorithms (astronomia: the moon from ELP-2000/82's
 // main terms, the sun from full VSOP87, IAU 1980 nutation, Meeus's ΔT) and a
-// sunrise found by bisection on the sun's altitude, where the checked module
-// uses astronomy-engine's own theories and its rise-set search.
+// sunrise found by bisection on the sun's altitude: the sky, where the program
+// reckons by the Surya Siddhanta and a low-precision sun.
 
 const DEG = Math.PI / 180;
 const LATITUDE = 27.7172 * DEG;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lunarLine, lunarTitle, tithiMark, tithiName } from './texts';
+import { lunarLine, lunarTitle, tithiMark, tithiName, tithiUntil } from './texts';
 import type { LunarDay } from './types';
 
 const DAY: LunarDay = {
@@ -64,5 +64,28 @@ describe('cell marks', () => {
     [30, 'np', { kind: 'amavasya' }],
   ] as const)('tithi %i in %s', (tithi, language, mark) => {
     expect(tithiMark(tithi, language)).toEqual(mark);
+  });
+});
+
+describe('until when the tithi lasts', () => {
+  // 2025-10-18: Krishna Dwadashi ends at 13:23 Nepal time (07:38 UTC).
+  const DWADASHI = { tithi: 27, tithiEnds: new Date('2025-10-18T07:37:40Z') };
+  it.each([
+    { what: 'in Nepal time', day: DWADASHI, key: '2025-10-18', zone: 'nepal', en: 'Krishna Dwadashi until 13:23', np: 'कृष्ण द्वादशी १३:२३ सम्म' },
+    { what: 'rounded to the minute', day: { tithi: 27, tithiEnds: new Date('2025-10-18T07:38:29Z') }, key: '2025-10-18', zone: 'nepal', en: 'Krishna Dwadashi until 13:23', np: 'कृष्ण द्वादशी १३:२३ सम्म' },
+    { what: 'ending after midnight', day: { tithi: 3, tithiEnds: new Date('2023-07-20T22:43:00Z') }, key: '2023-07-20', zone: 'nepal', en: 'Shukla Tritiya until 04:28 next day', np: 'शुक्ल तृतीया भोलिपल्ट ०४:२८ सम्म' },
+    { what: "on the computer's clock (UTC here)", day: DWADASHI, key: '2025-10-18', zone: 'local', en: 'Krishna Dwadashi until 07:38', np: 'कृष्ण द्वादशी ०७:३८ सम्म' },
+  ] as const)('$what', ({ day, key, zone, en, np }) => {
+    const saved = process.env.TZ;
+    process.env.TZ = 'UTC';
+    try {
+      expect([tithiUntil(day, 'en', { dayKey: key, zone }), tithiUntil(day, 'np', { dayKey: key, zone })]).toEqual([en, np]);
+    } finally {
+      process.env.TZ = saved;
+    }
+  });
+
+  it('goes into the line before the Nepal Sambat date', () => {
+    expect(lunarLine(DAY, 'en', { dayKey: '2025-10-31', zone: 'nepal' })).toBe('Shukla Dashami until 17:45 · NS 1146 Kachhala Thwa 10');
   });
 });

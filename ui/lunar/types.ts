@@ -1,4 +1,4 @@
-/** What a printed patro tells of one civil day in Nepal, worked out from the sky. */
+/** What a printed patro tells of one civil day in Nepal, reckoned as the patro reckons it. */
 export interface LunarDay {
   /** The tithi prevailing at sunrise: 1–15 Shukla Pratipada … Purnima, 16–30 Krishna Pratipada … Amavasya. */
   tithi: number;

@@ -95,6 +95,7 @@ export function MonthCalendarPanel({
   );
   const lunar = useLunarDays(lunarKeys);
   const footerLunar = lunar.get(footerDay);
+  const footerLunarLine = footerLunar ? lunarLine(footerLunar, language, { dayKey: footerDay, zone }) : undefined;
   const footer = useMemo(() => footerRecord(footerDay, tasks, language), [footerDay, tasks, language]);
 
   useEffect(() => {
@@ -157,8 +158,8 @@ export function MonthCalendarPanel({
           <span class="calendar__footer-date">{`${footer.weekday} · ${footer.adDate}`}</span>
           {pending && <span class="calendar__footer-tasks">{pending}</span>}
           {footerLunar && (
-            <span class="calendar__footer-lunar" title={lunarLine(footerLunar, language)}>
-              {lunarLine(footerLunar, language)}
+            <span class="calendar__footer-lunar" title={footerLunarLine}>
+              {footerLunarLine}
             </span>
           )}
         </footer>

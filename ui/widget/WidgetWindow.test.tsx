@@ -417,11 +417,11 @@ describe('WidgetWindow lunar day', () => {
     try {
       const { root, $ } = await open({ clockZone: 'nepal' });
       await waitFor(() => expect($('.widget__date')?.textContent).toBe('Baisakh 1, 2082'));
-      // Nothing loads the ephemeris before the pointer comes.
+      // Nothing loads the reckoning before the pointer comes.
       expect($('.widget__date')?.title).toBe('Baisakh 1, 2082');
       fireEvent.pointerEnter(root);
       await waitFor(
-        () => expect($('.widget__date')?.title).toBe('Baisakh 1, 2082\nKrishna Pratipada · NS 1145 Chaula Ga 1'),
+        () => expect($('.widget__date')?.title).toBe('Baisakh 1, 2082\nKrishna Pratipada until 06:59 · NS 1145 Chaula Ga 1'),
         { timeout: 15_000 },
       );
     } finally {

@@ -22,7 +22,7 @@ export function WidgetWindow() {
   const settings = useSettings();
   const [hovered, setHovered] = useState(false);
   const [expanded, setExpanded] = useState(false);
-  // The ephemeris loads the first time the pointer comes over the widget, for
+  // The lunar reckoning loads the first time the pointer comes over the widget, for
   // the date's tooltip: never at start.
   const [lunarWanted, setLunarWanted] = useState(false);
   const [ringing, ring] = useRingIndicator();
@@ -39,7 +39,9 @@ export function WidgetWindow() {
   );
   const todayKey = todayKeyIn(now, zone);
   const todayLunar = useLunarDays([todayKey], lunarWanted).get(todayKey);
-  const dateTitle = todayLunar ? `${nepaliDate}\n${lunarLine(todayLunar, language)}` : nepaliDate;
+  const dateTitle = todayLunar
+    ? `${nepaliDate}\n${lunarLine(todayLunar, language, { dayKey: todayKey, zone })}`
+    : nepaliDate;
   const { tasks, isLoading } = watchTasks();
   const { alert, summary } = useMemo(() => {
     const day = dayKeyFromDate(now);

@@ -8,11 +8,11 @@ afterEach(cleanup);
 
 // BS 2082 Baisakh 1 is AD 2025-04-14: Chaitra Krishna Pratipada. The month
 // holds Vaishakha's Amavasya (Baisakh 14) and Buddha Purnima (Baisakh 29).
-const NOW = new Date(2025, 3, 14, 10, 30);
+const NOW = new Date('2025-04-14T04:45:00Z');
 
 function show(language: Language, showTithi: boolean) {
   const panel = (tithi: boolean) => (
-    <MonthCalendarPanel now={NOW} language={language} onClose={() => {}} showTithi={tithi} />
+    <MonthCalendarPanel now={NOW} language={language} onClose={() => {}} showTithi={tithi} zone="nepal" />
   );
   const view = render(panel(showTithi));
   const $ = (selector: string) => view.container.querySelector(selector);
@@ -26,22 +26,22 @@ describe('the lunar day in the calendar panel', () => {
     {
       language: 'en',
       days: ['1', '14', '29'],
-      footer: 'Krishna Pratipada · NS 1145 Chaula Ga 1',
+      footer: 'Krishna Pratipada until 06:59 · NS 1145 Chaula Ga 1',
       title: 'Chaitra Krishna Pratipada',
-      hovered: ['Monday · 12 May 2025', 'Purnima · NS 1145 Bachhala Thwa 15'],
+      hovered: ['Monday · 12 May 2025', 'Purnima until 21:37 · NS 1145 Bachhala Thwa 15'],
       mark: '1',
     },
     {
       language: 'np',
       days: ['१', '१४', '२९'],
-      footer: 'कृष्ण प्रतिपदा · नेपाल संवत ११४५ चौला गा १',
+      footer: 'कृष्ण प्रतिपदा ०६:५९ सम्म · नेपाल संवत ११४५ चौला गा १',
       title: 'चैत्र कृष्ण प्रतिपदा',
-      hovered: ['सोमबार · 12 May 2025', 'पूर्णिमा · नेपाल संवत ११४५ बछला थ्व १५'],
+      hovered: ['सोमबार · 12 May 2025', 'पूर्णिमा २१:३७ सम्म · नेपाल संवत ११४५ बछला थ्व १५'],
       mark: '१',
     },
   ] as const)('$language: today in the footer, each day in its title, a hovered day in the footer', async (row) => {
     const { $, day } = show(row.language, false);
-    // The first answer waits for the ephemeris to load.
+    // The first answer waits for the reckoning to load.
     await waitFor(() => expect($('.calendar__footer-lunar')?.textContent).toBe(row.footer), { timeout: 15_000 });
     const [today, amavasya, purnima] = row.days.map(day);
     expect(today.title).toBe(row.title);

@@ -1,7 +1,7 @@
 import { bench, describe } from 'vitest';
 import { BsDate, bsMonthLengths, dayNumberToAd, totalDays } from '../bs';
 import { tithiOfElongation } from './rules';
-import { computeLunarDay } from './sky';
+import { computeLunarDay } from './reckon';
 import { independentElongation, independentSunrise } from './testing';
 
 // The calendar panel's work for one month: 42 days from the grid's first
@@ -24,41 +24,40 @@ describe('a month of the calendar panel', () => {
   });
 });
 
-// Every day of BS 2000–2090 against the other ephemeris (testing.ts): the
-// tithi at sunrise must agree except where a tithi changes within two
-// minutes of sunrise. Runs once and prints what it found.
+// Every day of BS 2000–2090: how long the whole table takes, and how often
+// the patro's reckoning and the sky (Meeus, testing.ts) give another tithi at
+// sunrise. They are meant to differ; the figure says by how much. Runs once.
 // The bench runner calls a task more than once, even with no warm-up: the
 // sweep runs the first time only.
 let swept = false;
 
-describe('every day of BS 2000–2090 against Meeus (astronomia)', () => {
+describe('every day of BS 2000–2090', () => {
   bench(
     'sweep',
     () => {
       if (swept) return;
       swept = true;
-      const started = performance.now();
-      const TWO_MINUTES = (10 / 1440) * 2;
-      let near = 0;
-      let worstSunrise = 0;
-      const disagreements: string[] = [];
+      let started = performance.now();
+      const days = [];
       for (let n = 1; n <= totalDays; n += 1) {
         const ad = dayNumberToAd(n);
-        const ours = computeLunarDay(ad.year, ad.month + 1, ad.date);
+        days.push({ ad, ours: computeLunarDay(ad.year, ad.month + 1, ad.date) });
+      }
+      const reckoning = (performance.now() - started) / 1000;
+      started = performance.now();
+      let fromTheSky = 0;
+      let worstSunrise = 0;
+      for (const { ad, ours } of days) {
         const sunrise = independentSunrise(ad.year, ad.month + 1, ad.date);
         worstSunrise = Math.max(worstSunrise, Math.abs(sunrise.getTime() - ours.sunrise.getTime()));
-        const elongation = independentElongation(sunrise);
-        const tithi = tithiOfElongation(elongation);
-        const offLine = Math.min(elongation % 12, 12 - (elongation % 12));
-        if (offLine <= TWO_MINUTES) near += 1;
-        else if (tithi !== ours.tithi) disagreements.push(`${ad.year}-${ad.month + 1}-${ad.date}: ${ours.tithi} vs ${tithi}`);
+        if (tithiOfElongation(independentElongation(sunrise)) !== ours.tithi) fromTheSky += 1;
       }
-      const seconds = ((performance.now() - started) / 1000).toFixed(1);
+      const sky = (performance.now() - started) / 1000;
       console.log(
-        `lunar sweep: ${totalDays} days, ${disagreements.length} disagreements, ${near} within two minutes of a change, ` +
-          `sunrises within ${(worstSunrise / 1000).toFixed(1)} s, ${seconds} s`,
+        `lunar sweep: ${totalDays} days reckoned in ${reckoning.toFixed(2)} s; the sky's tithi at sunrise differs on ` +
+          `${fromTheSky} (${((100 * fromTheSky) / totalDays).toFixed(1)} %); sunrises within ` +
+          `${(worstSunrise / 1000).toFixed(1)} s of the sky's (${sky.toFixed(1)} s)`,
       );
-      for (const line of disagreements.slice(0, 20)) console.log(`  ${line}`);
     },
     { iterations: 1, time: 0, warmupIterations: 0, warmupTime: 0 },
   );
