@@ -190,6 +190,7 @@ export const DEFAULT_SETTINGS_RECORD = Object.freeze({
   placement: 'above',
   remindAt: '09:00',
   showTithiInCalendar: false,
+  showFestivals: true,
 });
 
 /**

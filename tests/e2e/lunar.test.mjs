@@ -29,13 +29,13 @@ function marks(browser) {
 
 async function openPanel(browser) {
   await clickOn(browser, '.widget__date');
-  await waitForGeometry(browser, { width: 248, height: 334 }, 'the panel did not open');
+  await waitForGeometry(browser, { width: 248, height: 386 }, 'the panel did not open');
   parkPointer();
 }
 
 for (const [language, nepaliDisplay, date] of [['en', false, 'Baisakh 1, 2082'], ['np', true, 'बैशाख १, २०८२']]) {
   test(`${language}: the date's tooltip and the calendar's footer tell today's tithi and NS date`, async () => {
-    await withWidget({ fakeTime: TODAY, timeZone: ZONE, settings: { nepaliDisplay, showTithiInCalendar: true } }, async (browser) => {
+    await withWidget({ fakeTime: TODAY, timeZone: ZONE, settings: { nepaliDisplay, showTithiInCalendar: true, showFestivals: false } }, async (browser) => {
       await waitForGeometry(browser, { width: 220, height: 86 }, 'start');
       // The pointer over the date, as a user reaching for the tooltip.
       const { x, y } = await screenPointOf(browser, '.widget__date');
@@ -85,7 +85,7 @@ test('the tithi marks come and go with the setting, live, and fit beside the AD 
     }, 'the marks did not appear');
     // Baisakh 14 is Amavasya, Baisakh 29 Buddha Purnima; Baisakh 1 Krishna Pratipada.
     assertEqual([shown['1'], shown['14'], shown['29']], ['1', 'calendar__tithi--amavasya', 'calendar__tithi--purnima'], 'marks');
-    await waitForGeometry(browser, { width: 248, height: 334 }, 'the panel changed size');
+    await waitForGeometry(browser, { width: 248, height: 386 }, 'the panel changed size');
     await sleep(500);
     await pageShot(browser, 'tithi-marks-with-ad-days');
     assertEqual(await clippedTexts(browser), [], 'texts cut');

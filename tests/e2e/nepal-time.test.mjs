@@ -81,7 +81,7 @@ for (const mode of MODES) {
         await openPanel(browser);
         await pageShot(browser, `${shot}-open`);
         const calendar = await browser.execute(() => ({
-          title: document.querySelector('.calendar__title').textContent,
+          title: document.querySelector('.calendar__title-bs').textContent,
           today: document.querySelector('.calendar__day--today').firstChild.textContent,
           footer: document.querySelector('.calendar__footer-date').textContent,
         }));
@@ -97,7 +97,7 @@ test('AD days in the calendar: the day in each cell, the month on the first of e
     await shown(browser);
     await placeForShots(browser, { width: 220, height: 86 });
     await openPanel(browser);
-    await waitForGeometry(browser, { width: 248, height: 334 }, 'the panel changed size');
+    await waitForGeometry(browser, { width: 248, height: 386 }, 'the panel changed size');
     await pageShot(browser, 'ad-days-open');
     const labels = await browser.execute(() => [...document.querySelectorAll('.calendar__day')]
       .map((cell) => [cell.querySelector('.calendar__ad-month'), cell.querySelector('.calendar__ad')]

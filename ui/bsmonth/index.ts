@@ -9,6 +9,7 @@ export {
   canShowNext,
   buildMonthGrid,
   monthTitle,
+  adMonthSpan,
 } from './month';
 export type { ViewedMonth, AdDayKey, CalendarCell, MonthGrid } from './month';
 export { MonthHeader, WeekdayRow } from './MonthHeader';

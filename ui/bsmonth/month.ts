@@ -1,4 +1,4 @@
-import { BsDate, RANGE_ERROR_MESSAGE, bsMonthLengths, type Language } from '../bs';
+import { BsDate, RANGE_ERROR_MESSAGE, bsMonthLengths, localiseDigits, type Language } from '../bs';
 
 // A BS month on screen: the month's place in the table, moving between
 // months, and its six-week grid of days. Shared by every BS month view.
@@ -65,5 +65,28 @@ export function monthTitle({ year, month }: ViewedMonth, language: Language): st
     return new BsDate(year, month, 1).format('MMMM YYYY', language);
   } catch {
     return '—';
+  }
+}
+
+const AD_MONTHS: Readonly<Record<Language, readonly string[]>> = Object.freeze({
+  en: ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'],
+  np: ['जनवरी', 'फेब्रुअरी', 'मार्च', 'अप्रिल', 'मे', 'जुन', 'जुलाई', 'अगस्ट', 'सेप्टेम्बर', 'अक्टोबर', 'नोभेम्बर', 'डिसेम्बर'],
+});
+
+/** The AD months a BS month spans: "Dec 2026 – Jan 2027", "Apr – May 2025"; "" outside the table. */
+export function adMonthSpan({ year, month }: ViewedMonth, language: Language): string {
+  try {
+    const length = bsMonthLengths[year - FIRST_VIEW_YEAR]?.[month];
+    if (length === undefined) return '';
+    const first = new BsDate(year, month, 1).getAD();
+    const last = new BsDate(year, month, length).getAD();
+    const names = AD_MONTHS[language];
+    const text =
+      first.year === last.year
+        ? `${names[first.month]} – ${names[last.month]} ${last.year}`
+        : `${names[first.month]} ${first.year} – ${names[last.month]} ${last.year}`;
+    return localiseDigits(text, language);
+  } catch {
+    return '';
   }
 }

@@ -14,4 +14,5 @@ export {
   NS_ERA,
 } from './names';
 export { useLunarDays } from './useLunarDays';
-export { lunarDay, lunarDayOfKey } from './lunarDay';
+export { lunarDay, lunarDayOfKey, loadReckoning } from './lunarDay';
+export type { Reckoning } from './lunarDay';

@@ -18,3 +18,10 @@ export function lunarDayOfKey(key: string): Promise<LunarDay> {
   const [year, month, day] = key.split('-').map(Number);
   return lunarDay(year, month, day);
 }
+
+/** The reckoning itself, for what builds on the lunar day (the festivals); loads as `lunarDay` does. */
+export function loadReckoning(): Promise<Reckoning> {
+  return import('./reckon');
+}
+
+export type Reckoning = typeof import('./reckon');

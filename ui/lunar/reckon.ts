@@ -6,7 +6,7 @@ import {
   rashiOfLongitude,
   tithiOfElongation,
 } from './rules';
-import { elongation, nextElongation, previousElongation, sunLongitude } from './siddhanta';
+import { elongation, moonLongitude, nextElongation, previousElongation, sunLongitude } from './siddhanta';
 import { sunriseOf, sunsetOf } from './sunrise';
 import type { LunarDay } from './types';
 
@@ -19,7 +19,7 @@ const NEPAL_OFFSET_MS = (5 * 60 + 45) * 60_000;
 const DAY_MS = 86_400_000;
 const MEAN_LUNATION_DAYS = 29.530589;
 
-export { sunriseOf, sunsetOf };
+export { elongation, moonLongitude, nextElongation, sunriseOf, sunsetOf };
 
 /** Day number (days since 1970-01-01) of a civil date; throws on a date that does not exist. */
 export function civilDayNumber(year: number, month: number, day: number): number {
@@ -46,6 +46,8 @@ export function tithiEndAfter(ms: number): number {
 export interface LunarMonth {
   masa: number;
   adhik: boolean;
+  /** Two sankrantis fall in it (a kshaya month): it is named by the first and holds the next month too, whose name no month takes. */
+  kshaya: boolean;
   starts: number;
   ends: number;
 }
@@ -58,7 +60,9 @@ export function lunarMonthAt(ms: number): LunarMonth {
   if (known) return known;
   const starts = previousElongation(0, ms);
   const ends = nextElongation(0, ms);
-  const month = { ...masaOfRashis(rashiOfLongitude(sunLongitude(starts)), rashiOfLongitude(sunLongitude(ends))), starts, ends };
+  const first = rashiOfLongitude(sunLongitude(starts));
+  const last = rashiOfLongitude(sunLongitude(ends));
+  const month = { ...masaOfRashis(first, last), kshaya: (last - first + 12) % 12 === 2, starts, ends };
   months = [month, ...months.slice(0, 11)];
   return month;
 }

@@ -37,6 +37,12 @@ export function DisplaySection(props: { record: SettingsRecord; update: (change:
         hint="Each day of the slide-up calendar carries its tithi at sunrise, as printed patros do, with Purnima and Amavasya as moons. Hover a day for its lunar month and tithi."
         onToggle={(showTithiInCalendar) => update({ showTithiInCalendar })}
       />
+      <ToggleRow
+        checked={record.showFestivals}
+        label="Show festivals and holidays"
+        hint="Saturdays and public holidays are red in the calendar, and each festival is named on its day, reckoned by the patro’s rules. The Government of Nepal publishes the official list of holidays each year."
+        onToggle={(showFestivals) => update({ showFestivals })}
+      />
     </section>
   );
 }

@@ -76,6 +76,10 @@ describe('normalizeSettings', () => {
     // tithi marks: off in a file from before them
     ['a file from before tithi marks', { showAdInCalendar: true }, { showAdInCalendar: true, showTithiInCalendar: false }],
     ['tithi marks on', { showTithiInCalendar: true }, { showTithiInCalendar: true }],
+    // festivals: on in a file from before them, off only when turned off
+    ['a file from before festivals', { showTithiInCalendar: true }, { showTithiInCalendar: true, showFestivals: true }],
+    ['festivals off', { showFestivals: false }, { showFestivals: false }],
+    ['festivals on', { showFestivals: true }, { showFestivals: true }],
   ])('%s', (_name, value, expected) => {
     expect(normalizeSettings(value)).toEqual({ ...DEFAULT_SETTINGS, ...expected });
   });
@@ -87,6 +91,7 @@ describe('normalizeSettings', () => {
       'layout', 'timeFormat', 'showWeekday', 'nepaliDisplay', 'clockZone', 'showAdInCalendar', 'placement',
       'remindAt',
       'showTithiInCalendar',
+      'showFestivals',
     ]);
   });
 

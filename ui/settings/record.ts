@@ -28,6 +28,8 @@ export interface SettingsRecord {
   remindAt: string | null;
   /** A small tithi mark in each calendar day cell, as printed patros have. */
   showTithiInCalendar: boolean;
+  /** Festivals and public holidays in the calendar and the date's tooltip. */
+  showFestivals: boolean;
 }
 
 /** Never changed; take a copy ({ ...DEFAULT_SETTINGS }) to get a record of your own. */
@@ -46,6 +48,7 @@ export const DEFAULT_SETTINGS: Readonly<SettingsRecord> = Object.freeze({
   placement: 'above',
   remindAt: '09:00',
   showTithiInCalendar: false,
+  showFestivals: true,
 });
 
 export const SETTINGS_FILE = 'settings.json';
@@ -123,5 +126,7 @@ export function normalizeSettings(value: unknown): SettingsRecord {
     placement: oneOf(PLACEMENTS, member(source, 'placement'), DEFAULT_SETTINGS.placement),
     remindAt: timeOfDay(member(source, 'remindAt')),
     showTithiInCalendar: Boolean(member(source, 'showTithiInCalendar')),
+    // On unless a file turns it off: files from before it keep the festivals.
+    showFestivals: member(source, 'showFestivals') === undefined || Boolean(member(source, 'showFestivals')),
   };
 }

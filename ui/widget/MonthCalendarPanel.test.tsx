@@ -48,7 +48,7 @@ describe('MonthCalendarPanel', () => {
     // Header and footer sit inside the panel's section, so they are no page landmarks.
     expect(panel.querySelector(':scope > header')?.className).toBe('calendar__header');
     expect(panel.querySelector(':scope > footer')?.className).toBe('calendar__footer');
-    expect($('.calendar__title')?.textContent).toBe('Baisakh 2082');
+    expect($('.calendar__title-bs')?.textContent).toBe('Baisakh 2082');
     expect($$('.calendar__weekday').map((c) => c.textContent)).toEqual(['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat']);
     expect($('.calendar__weekdays')?.getAttribute('aria-hidden')).toBe('true');
     expect($$('.calendar__weekday--rest').map((c) => c.textContent)).toEqual(['Sat']);
@@ -112,11 +112,11 @@ describe('MonthCalendarPanel', () => {
     fireEvent.click(day('7'));
     fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
     fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
-    expect($('.calendar__title')?.textContent).toBe('Asar 2082');
+    expect($('.calendar__title-bs')?.textContent).toBe('Asar 2082');
     expect($('.calendar__footer-date')?.textContent).toBe('Sunday · 20 Apr 2025');
 
     fireEvent.click(screen.getByTitle('Go to the current month'));
-    expect($('.calendar__title')?.textContent).toBe('Baisakh 2082');
+    expect($('.calendar__title-bs')?.textContent).toBe('Baisakh 2082');
     expect($('.calendar__day--selected')).toBeNull();
     expect($('.calendar__footer-date')?.textContent).toBe('Monday · 14 Apr 2025');
   });
@@ -124,7 +124,7 @@ describe('MonthCalendarPanel', () => {
   it('speaks Nepali names and digits, with the AD date in English', () => {
     const tasks = [task('2025-04-14'), task('2025-04-14'), task('2025-04-14')];
     const { $, $$ } = show({ language: 'np', tasks });
-    expect($('.calendar__title')?.textContent).toBe('बैशाख २०८२');
+    expect($('.calendar__title-bs')?.textContent).toBe('बैशाख २०८२');
     expect($$('.calendar__weekday')[0]?.textContent).toBe('आइत');
     expect($('.calendar__day--today')?.firstChild?.textContent).toBe('१');
     expect($('.calendar__footer-date')?.textContent).toBe('सोमबार · 14 Apr 2025');
@@ -136,18 +136,18 @@ describe('MonthCalendarPanel', () => {
     ['stops at Chaitra 2090', new Date(2034, 3, 13), 'Chaitra 2090', false, true],
   ])('%s', (_name, now, title, previousDisabled, nextDisabled) => {
     const { $ } = show({ now });
-    expect($('.calendar__title')?.textContent).toBe(title);
+    expect($('.calendar__title-bs')?.textContent).toBe(title);
     expect((screen.getByRole('button', { name: 'Previous month' }) as HTMLButtonElement).disabled).toBe(previousDisabled);
     expect((screen.getByRole('button', { name: 'Next month' }) as HTMLButtonElement).disabled).toBe(nextDisabled);
   });
 
-  it('outside the table: no footer until a day is picked, and the title stays put', () => {
+  it('outside the table: the footer tells of the month shown, and the title stays put', () => {
     const { $, day } = show({ now: new Date(2040, 0, 1) });
-    expect($('.calendar__footer')).toBeNull();
+    expect($('.calendar__footer-date')?.textContent).toBe('Wednesday · 14 Apr 1943');
     expect($('.calendar__day--today')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Next month' }));
     fireEvent.click(screen.getByTitle('Go to the current month'));
-    expect($('.calendar__title')?.textContent).toBe('Jestha 2000');
+    expect($('.calendar__title-bs')?.textContent).toBe('Jestha 2000');
     fireEvent.click(day('1'));
     expect($('.calendar__footer-date')?.textContent).toBe('Friday · 14 May 1943');
   });
@@ -170,7 +170,7 @@ describe('MonthCalendarPanel', () => {
     view.rerender(
       <MonthCalendarPanel now={new Date(2025, 3, 15, 0, 0, 1)} language="en" tasks={TASKS} onClose={() => undefined} />,
     );
-    expect($('.calendar__title')?.textContent).toBe('Jestha 2082');
+    expect($('.calendar__title-bs')?.textContent).toBe('Jestha 2082');
     expect($('.calendar__day--selected')?.firstChild?.textContent).toBe('5');
     fireEvent.click(screen.getByRole('button', { name: 'Previous month' }));
     expect($('.calendar__day--today')?.firstChild?.textContent).toBe('2');
@@ -180,27 +180,29 @@ describe('MonthCalendarPanel', () => {
 });
 
 describe('MonthCalendarPanel with AD days', () => {
-  it('puts the AD day in each day cell and the AD month on the first cell of each', () => {
-    const { $$, day } = show({ showAd: true });
+  it('puts the AD day in each day cell, the AD month in place of its 1st, and the span in the header', () => {
+    const { $, $$, day } = show({ showAd: true });
     const ad = (text: string) =>
       [day(text).querySelector('.calendar__ad-month'), day(text).querySelector('.calendar__ad')]
         .map((label) => label?.textContent)
         .join(' ')
         .trim();
-    expect($$('.calendar__ad')).toHaveLength(31);
-    expect($$('.calendar__ad-month')).toHaveLength(2);
-    expect(['1', '2', '17', '18', '31'].map(ad)).toEqual(['Apr 14', '15', '30', 'May 1', '14']);
+    expect($$('.calendar__ad')).toHaveLength(30);
+    expect($$('.calendar__ad-month')).toHaveLength(1);
+    expect(['1', '2', '17', '18', '31'].map(ad)).toEqual(['14', '15', '30', 'May', '14']);
+    expect($('.calendar__title-ad')?.textContent).toBe('Apr – May 2025');
     expect(day('1').querySelector('.calendar__ad')?.getAttribute('aria-hidden')).toBe('true');
-    expect(day('1').querySelector('.calendar__ad-month')?.getAttribute('aria-hidden')).toBe('true');
+    expect(day('18').querySelector('.calendar__ad-month')?.getAttribute('aria-hidden')).toBe('true');
     // The BS day stays the cell's first text, and its dot stays.
     expect(day('1').firstChild?.textContent).toBe('1');
     expect(day('1').querySelector('.calendar__dot')).not.toBeNull();
   });
 
-  it('keeps English AD labels in the Nepali display', () => {
-    const { $ } = show({ showAd: true, language: 'np' });
-    expect($('.calendar__day--today .calendar__ad-month')?.textContent).toBe('Apr');
+  it('keeps English AD labels in the Nepali display, and the header in Nepali', () => {
+    const { $, day } = show({ showAd: true, language: 'np' });
     expect($('.calendar__day--today .calendar__ad')?.textContent).toBe('14');
+    expect(day('१८').querySelector('.calendar__ad-month')?.textContent).toBe('May');
+    expect($('.calendar__title-ad')?.textContent).toBe('अप्रिल – मे २०२५');
   });
 
   it('shows none when off', () => {
@@ -226,7 +228,7 @@ describe('MonthCalendarPanel in Nepal time', () => {
 
   it("opens on Nepal's month and marks Nepal's today; task dots keep local days", () => {
     const { $, day } = show({ now: eightPm(), tasks: tasks(), zone: 'nepal' });
-    expect($('.calendar__title')?.textContent).toBe('Baisakh 2082');
+    expect($('.calendar__title-bs')?.textContent).toBe('Baisakh 2082');
     expect($('.calendar__day--today')?.firstChild?.textContent).toBe('1');
     // Due on 14 April, tomorrow on this computer: upcoming, not due today.
     expect(day('1').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--upcoming');
@@ -236,7 +238,7 @@ describe('MonthCalendarPanel in Nepal time', () => {
 
   it('in local time shows the computer\'s own day', () => {
     const { $, day } = show({ now: eightPm(), tasks: tasks() });
-    expect($('.calendar__title')?.textContent).toBe('Chaitra 2081');
+    expect($('.calendar__title-bs')?.textContent).toBe('Chaitra 2081');
     expect($('.calendar__day--today')?.firstChild?.textContent).toBe('31');
     expect(day('31').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--today');
     expect($('.calendar__footer-date')?.textContent).toBe('Sunday · 13 Apr 2025');

@@ -1,6 +1,25 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { Language } from '../bs';
-import { MonthHeader, REST_COLUMN, WeekdayRow, buildMonthGrid, monthTitle, type CalendarCell } from '../bsmonth';
+import {
+  MonthHeader,
+  REST_COLUMN,
+  WeekdayRow,
+  adMonthSpan,
+  buildMonthGrid,
+  monthTitle,
+  type CalendarCell,
+} from '../bsmonth';
+import {
+  HOLIDAY_SOURCE_NOTE,
+  festivalLine,
+  festivalTitle,
+  festivalsByDay,
+  isNationalHoliday,
+  nextFestival,
+  nextFestivalText,
+  useFestivals,
+  type FestivalDay,
+} from '../festivals';
 import { lunarLine, lunarTitle, tithiMark, useLunarDays, type LunarDay } from '../lunar';
 import { dateFromDayKey, dayKeyFromDate, type DayKey, type Task } from '../tasks';
 import type { ClockZone } from '../zone';
@@ -27,30 +46,35 @@ export interface MonthCalendarPanelProps {
   showAd?: boolean;
   /** A tithi mark in each day cell. */
   showTithi?: boolean;
+  /** Festivals and public holidays: marks, red days and the footer's line. */
+  showFestivals?: boolean;
 }
 
 const NO_TASKS: readonly Task[] = [];
 
-function dayCellClass(key: DayKey, column: number, todayKey: DayKey, selected: DayKey | null): string {
+const NO_FESTIVALS: readonly FestivalDay[] = [];
+
+function dayCellClass(key: DayKey, column: number, todayKey: DayKey, selected: DayKey | null, holiday: boolean): string {
   const classes = ['calendar__cell', 'calendar__day'];
   if (key === todayKey) classes.push('calendar__day--today');
   if (key === selected) classes.push('calendar__day--selected');
   if (column === REST_COLUMN) classes.push('calendar__day--rest');
+  if (holiday) classes.push('calendar__day--holiday');
   return classes.join(' ');
 }
 
 function AdLabel({ label }: { label: AdCellLabel }) {
-  return (
-    <>
-      {label.month && (
-        <span class="calendar__ad-month" aria-hidden="true">
-          {label.month}
-        </span>
-      )}
-      <span class="calendar__ad" aria-hidden="true">
-        {label.day}
+  if (label.month) {
+    return (
+      <span class="calendar__ad-month" aria-hidden="true">
+        {label.month}
       </span>
-    </>
+    );
+  }
+  return (
+    <span class="calendar__ad" aria-hidden="true">
+      {label.day}
+    </span>
   );
 }
 
@@ -73,6 +97,7 @@ export function MonthCalendarPanel({
   zone = 'local',
   showAd = false,
   showTithi = false,
+  showFestivals = true,
 }: MonthCalendarPanelProps) {
   const [viewed, setViewed] = useState(() => initialViewedMonth(now, zone));
   const [selected, setSelected] = useState<DayKey | null>(null);
@@ -88,7 +113,21 @@ export function MonthCalendarPanel({
   );
   const adLabels = useMemo(() => (showAd ? adCellLabels(grid.cells) : null), [grid, showAd]);
   const title = monthTitle(viewed, language);
-  const footerDay = hovered ?? selected ?? todayKey;
+  const adSpan = adMonthSpan(viewed, language);
+  // The footer tells of the month shown: today while it is in view, else the month's first day.
+  const shownKeys = grid.cells.flatMap((cell) => (cell.kind === 'day' ? [cell.key] : []));
+  const firstShown = shownKeys.at(0);
+  const todayShown = shownKeys.includes(todayKey);
+  const footerDay = hovered ?? selected ?? (todayShown || !firstShown ? todayKey : firstShown);
+  // This BS year's festivals, and the next year's for "the next festival" late in Chaitra.
+  const festivalList = useFestivals(today ? [viewed.year, today.year, today.year + 1] : [viewed.year], showFestivals);
+  const festivals = useMemo(() => festivalsByDay(festivalList), [festivalList]);
+  const footerFestivals = festivals.get(footerDay) ?? NO_FESTIVALS;
+  let footerFestival = festivalLine(footerFestivals, language);
+  if (!footerFestival && footerDay === todayKey && festivalList.length > 0) {
+    const next = nextFestival(festivalList, todayKey);
+    if (next) footerFestival = nextFestivalText(next.id, next.daysAway, language);
+  }
   const lunarKeys = useMemo(
     () => [...grid.cells.flatMap((cell) => (cell.kind === 'day' ? [cell.key] : [])), footerDay],
     [grid, footerDay],
@@ -118,13 +157,18 @@ export function MonthCalendarPanel({
     const status = statuses.get(cell.key);
     const isSelected = cell.key === selected;
     const lunarDay = lunar.get(cell.key);
+    const dayFestivals = festivals.get(cell.key) ?? NO_FESTIVALS;
+    const cellTitle = [festivalTitle(dayFestivals, language), lunarDay ? lunarTitle(lunarDay, language) : null]
+      .filter((line) => line !== null)
+      .join('\n');
     return (
       <button
         key={index}
         type="button"
-        class={dayCellClass(cell.key, index % 7, todayKey, selected)}
+        class={dayCellClass(cell.key, index % 7, todayKey, selected, isNationalHoliday(dayFestivals))}
         aria-pressed={isSelected ? 'true' : 'false'}
-        title={lunarDay ? lunarTitle(lunarDay, language) : undefined}
+        aria-current={cell.key === todayKey ? 'date' : undefined}
+        title={cellTitle === '' ? undefined : cellTitle}
         onClick={() => toggle(cell.key)}
         onPointerEnter={() => setHovered(cell.key)}
         onPointerLeave={() => setHovered((current) => (current === cell.key ? null : current))}
@@ -132,6 +176,12 @@ export function MonthCalendarPanel({
         {localiseNumber(cell.day, language)}
         {adLabels?.[index] && <AdLabel label={adLabels[index]} />}
         {showTithi && lunarDay && <TithiMark day={lunarDay} language={language} />}
+        {dayFestivals.length > 0 && (
+          <span
+            class={isNationalHoliday(dayFestivals) ? 'calendar__festival calendar__festival--holiday' : 'calendar__festival'}
+            aria-hidden="true"
+          />
+        )}
         {status && <span class={`calendar__dot calendar__dot--${status}`} aria-hidden="true" />}
       </button>
     );
@@ -142,7 +192,18 @@ export function MonthCalendarPanel({
   return (
     // A section, so its header and footer belong to the panel, not the page.
     <section class="calendar" aria-label="Nepali calendar">
-      <MonthHeader viewed={viewed} onShift={setViewed} title={title} onTitle={goToday} onClose={onClose} />
+      <MonthHeader
+        viewed={viewed}
+        onShift={setViewed}
+        title={
+          <>
+            <span class="calendar__title-bs">{title}</span>
+            {adSpan !== '' && <span class="calendar__title-ad">{adSpan}</span>}
+          </>
+        }
+        onTitle={goToday}
+        onClose={onClose}
+      />
       {grid.ok ? (
         <>
           <WeekdayRow names={weekdayAbbreviations[language]} />
@@ -157,6 +218,18 @@ export function MonthCalendarPanel({
         <footer class="calendar__footer">
           <span class="calendar__footer-date">{`${footer.weekday} · ${footer.adDate}`}</span>
           {pending && <span class="calendar__footer-tasks">{pending}</span>}
+          {footerFestival && (
+            <span
+              class={
+                isNationalHoliday(footerFestivals)
+                  ? 'calendar__footer-festival calendar__footer-festival--holiday'
+                  : 'calendar__footer-festival'
+              }
+              title={`${footerFestival}\n${HOLIDAY_SOURCE_NOTE[language]}`}
+            >
+              {footerFestival}
+            </span>
+          )}
           {footerLunar && (
             <span class="calendar__footer-lunar" title={footerLunarLine}>
               {footerLunarLine}

@@ -194,7 +194,7 @@ describe('WidgetWindow settings and resizing', () => {
     await waitFor(() => expect(sizes()).toEqual(['220x86', '220x86', '374x40']));
 
     fireEvent.click($('.widget__date') as HTMLElement);
-    await waitFor(() => expect(sizes().at(-1)).toBe('374x288'));
+    await waitFor(() => expect(sizes().at(-1)).toBe('374x340'));
     expect(sizes()).toHaveLength(4);
   });
 
@@ -243,13 +243,13 @@ describe('WidgetWindow settings and resizing', () => {
     const panel = $('.widget__panel');
     expect(panel?.hasAttribute('data-no-drag')).toBe(true);
     expect(panel?.querySelector('.calendar')).not.toBeNull();
-    await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 252 }));
-    expect(sizes().at(-1)).toBe('248x334');
+    await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 200 }));
+    expect(sizes().at(-1)).toBe('248x386');
 
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(date.getAttribute('aria-expanded')).toBe('false');
     expect($('.widget__panel')).toBeNull();
-    host.on('window.outer_position', () => ({ x: 40, y: 252 }));
+    host.on('window.outer_position', () => ({ x: 40, y: 200 }));
     await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 500 }));
     expect(sizes().at(-1)).toBe('220x86');
   });
@@ -410,20 +410,31 @@ describe('WidgetWindow actions', () => {
 });
 
 describe('WidgetWindow lunar day', () => {
-  it("tells Nepal's tithi and NS date in the date's tooltip in Nepal time, once the pointer has come over the widget", async () => {
+  it.each([
+    {
+      what: "today's festival, tithi and NS date",
+      settings: { clockZone: 'nepal' },
+      title: 'Baisakh 1, 2082\nNew Year · public holiday\nKrishna Pratipada until 06:59 · NS 1145 Chaula Ga 1',
+    },
+    {
+      what: 'no festival while they are off',
+      settings: { clockZone: 'nepal', showFestivals: false },
+      title: 'Baisakh 1, 2082\nKrishna Pratipada until 06:59 · NS 1145 Chaula Ga 1',
+    },
+  ] as const)("tells $what in the date's tooltip in Nepal time, once the pointer has come over the widget", async (row) => {
     vi.useFakeTimers({ toFake: ['Date'] });
     // 01:45 on 14 April 2025 in Nepal, still 13 April west of it.
     vi.setSystemTime(new Date('2025-04-13T20:00:00Z'));
     try {
-      const { root, $ } = await open({ clockZone: 'nepal' });
+      const { root, $ } = await open(row.settings);
       await waitFor(() => expect($('.widget__date')?.textContent).toBe('Baisakh 1, 2082'));
       // Nothing loads the reckoning before the pointer comes.
       expect($('.widget__date')?.title).toBe('Baisakh 1, 2082');
       fireEvent.pointerEnter(root);
-      await waitFor(
-        () => expect($('.widget__date')?.title).toBe('Baisakh 1, 2082\nKrishna Pratipada until 06:59 · NS 1145 Chaula Ga 1'),
-        { timeout: 15_000 },
-      );
+      await waitFor(() => expect($('.widget__date')?.title).toBe(row.title), { timeout: 15_000 });
+      // And it stays so: nothing arrives late to change it.
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      expect($('.widget__date')?.title).toBe(row.title);
     } finally {
       vi.useRealTimers();
     }

@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useState } from 'preact/hooks';
 import { useHourlyChime } from '../chime';
+import { festivalLine, useFestivals } from '../festivals';
 import { lunarLine, useLunarDays } from '../lunar';
 import { useDailyReminder } from '../reminder';
 import { useSettings } from '../settings';
@@ -7,7 +8,7 @@ import { bellAlertState, dayKeyFromDate, summarizeTasks, watchTasks } from '../t
 import { bellButtonClass, bellTitle, minimiseTitle, widgetRootClass } from './appearance';
 import { NEPAL_ZONE_TITLE } from './clockText';
 import { colorToRgba } from './colors';
-import { todayKeyIn } from './calendar';
+import { bsDayOf, todayKeyIn } from './calendar';
 import { MonthCalendarPanel } from './MonthCalendarPanel';
 import { hideWidgetToTray, openSettingsWindow, openTasksWindow, quitWidget } from './secondaryWindows';
 import { useMinuteClock } from './useMinuteClock';
@@ -39,9 +40,16 @@ export function WidgetWindow() {
   );
   const todayKey = todayKeyIn(now, zone);
   const todayLunar = useLunarDays([todayKey], lunarWanted).get(todayKey);
-  const dateTitle = todayLunar
-    ? `${nepaliDate}\n${lunarLine(todayLunar, language, { dayKey: todayKey, zone })}`
-    : nepaliDate;
+  const todayBsYear = bsDayOf(now, zone)?.year;
+  const festivals = useFestivals(todayBsYear ? [todayBsYear] : [], lunarWanted && settings.showFestivals);
+  const todayFestivals = useMemo(() => festivals.filter((day) => day.day === todayKey), [festivals, todayKey]);
+  const dateTitle = [
+    nepaliDate,
+    festivalLine(todayFestivals, language),
+    todayLunar ? lunarLine(todayLunar, language, { dayKey: todayKey, zone }) : null,
+  ]
+    .filter((line) => line !== null)
+    .join('\n');
   const { tasks, isLoading } = watchTasks();
   const { alert, summary } = useMemo(() => {
     const day = dayKeyFromDate(now);
@@ -83,6 +91,7 @@ export function WidgetWindow() {
             zone={zone}
             showAd={settings.showAdInCalendar}
             showTithi={settings.showTithiInCalendar}
+            showFestivals={settings.showFestivals}
           />
         </div>
       )}

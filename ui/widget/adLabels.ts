@@ -8,26 +8,19 @@ export const AD_MONTH_SHORT: readonly string[] = Object.freeze([
 export interface AdCellLabel {
   /** The AD day of the month, in ASCII digits. */
   day: string;
-  /** The AD month's short name on the first cell of each AD month in the grid, else null. */
+  /** The AD month's short name on its 1st, shown in place of the day; else null. */
   month: string | null;
 }
 
 /**
- * The AD label of each of the grid's cells, null for a blank one. A BS month
- * spans two AD months, so two cells carry a month name: its first day and the
- * AD 1st inside it.
+ * The AD label of each of the grid's cells, null for a blank one. The header
+ * names the AD months the BS month spans; the cell of the AD 1st names its month.
  */
 export function adCellLabels(cells: readonly CalendarCell[]): (AdCellLabel | null)[] {
-  let shownMonth = '';
   return cells.map((cell) => {
     if (cell.kind === 'blank') return null;
     // A day key is "YYYY-MM-DD".
-    const yearMonth = cell.key.slice(0, 7);
-    const first = yearMonth !== shownMonth;
-    shownMonth = yearMonth;
-    return {
-      day: String(Number(cell.key.slice(8, 10))),
-      month: first ? AD_MONTH_SHORT[Number(cell.key.slice(5, 7)) - 1] : null,
-    };
+    const day = Number(cell.key.slice(8, 10));
+    return { day: String(day), month: day === 1 ? AD_MONTH_SHORT[Number(cell.key.slice(5, 7)) - 1] : null };
   });
 }

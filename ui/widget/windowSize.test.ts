@@ -10,10 +10,10 @@ describe('widget window size', () => {
     ['horizontal', true, false, 374, 40],
     ['vertical', true, false, 220, 86],
     ['', false, false, 220, 86],
-    ['default', false, true, 248, 334],
-    ['default', true, true, 248, 334],
-    ['horizontal', false, true, 330, 288],
-    ['horizontal', true, true, 374, 288],
+    ['default', false, true, 248, 386],
+    ['default', true, true, 248, 386],
+    ['horizontal', false, true, 330, 340],
+    ['horizontal', true, true, 374, 340],
   ])('%s, weekday %s, panel %s: %i × %i', (layout, weekday, expanded, width, height) => {
     expect(targetWindowSize(layout, weekday, expanded)).toEqual({ width, height });
     if (!expanded) expect(widgetSizeFor(layout, weekday)).toEqual({ width, height });
@@ -27,15 +27,15 @@ describe('widget window size', () => {
 
 describe('panelLift', () => {
   it.each([
-    [1, 248],
-    [1.25, 310],
-    [1.5, 372],
-    [1.75, 434],
-    [2, 496],
-    [2.5, 620],
-    // 263.5 and 254.2: halves go up, the rest to the nearest pixel.
-    [1.0625, 264],
-    [1.025, 254],
+    [1, 300],
+    [1.25, 375],
+    [1.5, 450],
+    [1.75, 525],
+    [2, 600],
+    [2.5, 750],
+    // 318.75 and 307.5: halves go up, the rest to the nearest pixel.
+    [1.0625, 319],
+    [1.025, 308],
   ])('at scale %d lifts %i physical pixels', (scale, lift) => {
     expect(panelLift(scale)).toBe(lift);
   });

@@ -11,8 +11,8 @@ const HORIZONTAL_SIZE: LogicalSize = { width: 330, height: 40 };
 /** Extra width the short weekday needs on the single line. */
 const HORIZONTAL_WEEKDAY_EXTRA = 44;
 
-/** The calendar panel is a square of this side, above the bar. */
-export const PANEL_SIZE = 248;
+/** The calendar panel above the bar: six weeks of day cells with room for their marks, and the footer. */
+export const PANEL_SIZE: LogicalSize = Object.freeze({ width: 248, height: 300 });
 
 /** Size of the bar alone; any layout other than "horizontal" is the default one. */
 export function widgetSizeFor(layout: string, showWeekday: boolean): LogicalSize {
@@ -27,12 +27,12 @@ export function widgetSizeFor(layout: string, showWeekday: boolean): LogicalSize
 export function targetWindowSize(layout: string, showWeekday: boolean, expanded: boolean): LogicalSize {
   const base = widgetSizeFor(layout, showWeekday);
   if (!expanded) return base;
-  return { width: Math.max(base.width, PANEL_SIZE), height: base.height + PANEL_SIZE };
+  return { width: Math.max(base.width, PANEL_SIZE.width), height: base.height + PANEL_SIZE.height };
 }
 
 /** The panel's height in physical pixels at scale s, halves rounded up. */
 export function panelLift(scale: number): number {
-  return Math.floor(PANEL_SIZE * scale + 0.5);
+  return Math.floor(PANEL_SIZE.height * scale + 0.5);
 }
 
 /**

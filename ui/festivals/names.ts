@@ -1,0 +1,61 @@
+import type { Language } from '../bs';
+
+// Each festival's name as Nepal's patros print it, in English and Nepali.
+
+export const FESTIVAL_NAMES: Readonly<Record<string, Readonly<Record<Language, string>>>> = Object.freeze({
+  ghatasthapana: { en: 'Dashain (Ghatasthapana)', np: 'दशैं (घटस्थापना)' },
+  fulpati: { en: 'Dashain (Fulpati)', np: 'दशैं (फूलपाती)' },
+  'maha-ashtami': { en: 'Dashain (Maha Ashtami)', np: 'दशैं (महाअष्टमी)' },
+  'maha-navami': { en: 'Dashain (Maha Navami)', np: 'दशैं (महानवमी)' },
+  'vijaya-dashami': { en: 'Dashain (Vijaya Dashami)', np: 'दशैं (विजया दशमी)' },
+  'kojagrat-purnima': { en: 'Kojagrat Purnima', np: 'कोजाग्रत पूर्णिमा' },
+  dhanteras: { en: 'Dhanteras', np: 'धनतेरस' },
+  'kaag-tihar': { en: 'Tihar (Kaag Tihar)', np: 'तिहार (काग तिहार)' },
+  'kukur-tihar': { en: 'Tihar (Kukur Tihar)', np: 'तिहार (कुकुर तिहार)' },
+  'laxmi-puja': { en: 'Tihar (Laxmi Puja)', np: 'तिहार (लक्ष्मी पूजा)' },
+  'gai-puja': { en: 'Tihar (Gai Puja)', np: 'तिहार (गाई पूजा)' },
+  'govardhan-puja': { en: 'Govardhan Puja', np: 'गोवर्धन पूजा' },
+  'mha-puja': { en: 'Mha Puja (Nepal Sambat new year)', np: 'म्ह पूजा (नेपाल संवत नयाँ वर्ष)' },
+  'bhai-tika': { en: 'Tihar (Bhai Tika)', np: 'तिहार (भाइटीका)' },
+  chhath: { en: 'Chhath', np: 'छठ' },
+  'haribodhini-ekadashi': { en: 'Haribodhini Ekadashi', np: 'हरिबोधिनी एकादशी' },
+  'bala-chaturdashi': { en: 'Bala Chaturdashi', np: 'बाला चतुर्दशी' },
+  'yomari-punhi': { en: 'Yomari Punhi, Udhauli', np: 'योमरी पुन्ही, उधौली' },
+  'sonam-lhosar': { en: 'Sonam Lhosar', np: 'सोनाम ल्होसार' },
+  'shree-panchami': { en: 'Shree Panchami', np: 'श्रीपञ्चमी' },
+  'maha-shivaratri': { en: 'Maha Shivaratri', np: 'महाशिवरात्रि' },
+  'gyalpo-lhosar': { en: 'Gyalpo Lhosar', np: 'ग्याल्पो ल्होसार' },
+  'holi-hills': { en: 'Holi (hills)', np: 'होली (पहाड)' },
+  'holi-terai': { en: 'Holi (Terai)', np: 'होली (तराई)' },
+  pahachare: { en: 'Pahachare', np: 'पाहाँचह्रे' },
+  'ghode-jatra': { en: 'Ghode Jatra', np: 'घोडेजात्रा' },
+  'chaite-dashain': { en: 'Chaite Dashain', np: 'चैते दशैं' },
+  'ram-navami': { en: 'Ram Navami', np: 'रामनवमी' },
+  'buddha-jayanti': { en: 'Buddha Jayanti, Ubhauli', np: 'बुद्ध जयन्ती, उभौली' },
+  'harishayani-ekadashi': { en: 'Harishayani Ekadashi', np: 'हरिशयनी एकादशी' },
+  'guru-purnima': { en: 'Guru Purnima', np: 'गुरु पूर्णिमा' },
+  'nag-panchami': { en: 'Nag Panchami', np: 'नागपञ्चमी' },
+  'janai-purnima': { en: 'Janai Purnima, Rakshya Bandhan', np: 'जनैपूर्णिमा, रक्षाबन्धन' },
+  'gai-jatra': { en: 'Gai Jatra', np: 'गाईजात्रा' },
+  'krishna-janmashtami': { en: 'Krishna Janmashtami', np: 'श्रीकृष्ण जन्माष्टमी' },
+  'haritalika-teej': { en: 'Haritalika Teej', np: 'हरितालिका तीज' },
+  'rishi-panchami': { en: 'Rishi Panchami', np: 'ऋषिपञ्चमी' },
+  'indra-jatra-yosin': { en: 'Indra Jatra (the pole raised)', np: 'इन्द्रजात्रा (लिंगो ठड्याउने)' },
+  'indra-jatra': { en: 'Indra Jatra', np: 'इन्द्रजात्रा' },
+  'new-year': { en: 'New Year', np: 'नयाँ वर्ष' },
+  'republic-day': { en: 'Republic Day', np: 'गणतन्त्र दिवस' },
+  'constitution-day': { en: 'Constitution Day', np: 'संविधान दिवस' },
+  'tamu-lhosar': { en: 'Tamu Lhosar', np: 'तमु ल्होसार' },
+  'prithvi-jayanti': { en: 'Prithvi Jayanti', np: 'पृथ्वी जयन्ती' },
+  'maghe-sankranti': { en: 'Maghe Sankranti', np: 'माघे संक्रान्ति' },
+  'martyrs-day': { en: "Martyrs' Day", np: 'शहीद दिवस' },
+  'democracy-day': { en: 'Democracy Day', np: 'प्रजातन्त्र दिवस' },
+  'labour-day': { en: 'Labour Day', np: 'मजदुर दिवस' },
+  'womens-day': { en: "Women's Day", np: 'नारी दिवस' },
+  christmas: { en: 'Christmas', np: 'क्रिसमस' },
+});
+
+/** The name of a festival id in the display language; the id itself for one not known. */
+export function festivalName(id: string, language: Language): string {
+  return FESTIVAL_NAMES[id]?.[language] ?? id;
+}
