@@ -158,7 +158,7 @@ test('opening and closing the calendar in quick succession ends where a slow ope
     // Answered only once the window is there: the next read sees it.
     assertEqual((await invoke(browser, 'window.outer_position')).value, { x: 40, y: 500 }, 'position read after the move');
     const closed = { x: 40, y: 500, width: 220, height: 86 };
-    const open = { x: 40, y: 200, width: 248, height: 386 };
+    const open = { x: 40, y: 180, width: 248, height: 406 };
     for (const round of [1, 2]) {
       await toggleByScript(browser);
       await toggleByScript(browser);

@@ -27,7 +27,7 @@ const TASKS = [task('today', '2025-10-02'), task('purnima', '2025-10-06'), task(
 
 async function openPanel(browser) {
   await clickOn(browser, '.widget__date');
-  await waitForGeometry(browser, { width: 248, height: 386 }, 'the panel did not open');
+  await waitForGeometry(browser, { width: 248, height: 406 }, 'the panel did not open');
   parkPointer();
 }
 

@@ -29,7 +29,7 @@ function marks(browser) {
 
 async function openPanel(browser) {
   await clickOn(browser, '.widget__date');
-  await waitForGeometry(browser, { width: 248, height: 386 }, 'the panel did not open');
+  await waitForGeometry(browser, { width: 248, height: 406 }, 'the panel did not open');
   parkPointer();
 }
 
@@ -85,7 +85,7 @@ test('the tithi marks come and go with the setting, live, and fit beside the AD 
     }, 'the marks did not appear');
     // Baisakh 14 is Amavasya, Baisakh 29 Buddha Purnima; Baisakh 1 Krishna Pratipada.
     assertEqual([shown['1'], shown['14'], shown['29']], ['1', 'calendar__tithi--amavasya', 'calendar__tithi--purnima'], 'marks');
-    await waitForGeometry(browser, { width: 248, height: 386 }, 'the panel changed size');
+    await waitForGeometry(browser, { width: 248, height: 406 }, 'the panel changed size');
     await sleep(500);
     await pageShot(browser, 'tithi-marks-with-ad-days');
     assertEqual(await clippedTexts(browser), [], 'texts cut');

@@ -97,7 +97,7 @@ test('AD days in the calendar: the day in each cell, the month on the first of e
     await shown(browser);
     await placeForShots(browser, { width: 220, height: 86 });
     await openPanel(browser);
-    await waitForGeometry(browser, { width: 248, height: 386 }, 'the panel changed size');
+    await waitForGeometry(browser, { width: 248, height: 406 }, 'the panel changed size');
     await pageShot(browser, 'ad-days-open');
     const labels = await browser.execute(() => [...document.querySelectorAll('.calendar__day')]
       .map((cell) => [cell.querySelector('.calendar__ad-month'), cell.querySelector('.calendar__ad')]

@@ -28,14 +28,14 @@ async function togglePanel(browser, open) {
 }
 
 const SIZES = [
-  { name: 'default layout', settings: {}, closed: [220, 86], open: [248, 386] },
-  { name: 'default layout with the weekday', settings: { showWeekday: true }, closed: [220, 86], open: [248, 386] },
-  { name: 'horizontal layout', settings: { layout: 'horizontal' }, closed: [330, 40], open: [330, 340] },
+  { name: 'default layout', settings: {}, closed: [220, 86], open: [248, 406] },
+  { name: 'default layout with the weekday', settings: { showWeekday: true }, closed: [220, 86], open: [248, 406] },
+  { name: 'horizontal layout', settings: { layout: 'horizontal' }, closed: [330, 40], open: [330, 360] },
   {
     name: 'horizontal layout with the weekday',
     settings: { layout: 'horizontal', showWeekday: true },
     closed: [374, 40],
-    open: [374, 340],
+    open: [374, 360],
   },
 ];
 
@@ -46,7 +46,7 @@ for (const { name, settings, closed, open } of SIZES) {
       await waitForGeometry(browser, { x: 40, y: 40, width: closed[0], height: closed[1] }, 'closed size');
       await setPosition(browser, 40, 500);
       await togglePanel(browser, true);
-      await waitForGeometry(browser, { x: 40, y: 200, width: open[0], height: open[1] }, 'open size');
+      await waitForGeometry(browser, { x: 40, y: 180, width: open[0], height: open[1] }, 'open size');
       await togglePanel(browser, false);
       await waitForGeometry(browser, { x: 40, y: 500, width: closed[0], height: closed[1] }, 'size after closing');
     });
@@ -58,14 +58,14 @@ test('the panel lifts the window by its height, stops at the top of the work are
     const monitor = await invoke(browser, 'window.current_monitor');
     assertEqual(monitor.value && monitor.value.workArea.position.y, 0, 'work-area top on the test display');
     for (const { top, lifted } of [
-      { top: 500, lifted: 200 },
+      { top: 500, lifted: 180 },
       { top: 100, lifted: 0 },
-      { top: 300, lifted: 0 },
-      { top: 301, lifted: 1 },
+      { top: 320, lifted: 0 },
+      { top: 321, lifted: 1 },
     ]) {
       await setPosition(browser, 60, top);
       await togglePanel(browser, true);
-      await waitForGeometry(browser, { x: 60, y: lifted, width: 248, height: 386 }, `opening from ${top}`);
+      await waitForGeometry(browser, { x: 60, y: lifted, width: 248, height: 406 }, `opening from ${top}`);
       await togglePanel(browser, false);
       await waitForGeometry(browser, { x: 60, y: top, width: 220, height: 86 }, `closing after opening from ${top}`);
     }
@@ -240,7 +240,7 @@ for (const layout of ['default', 'horizontal']) {
 
         await togglePanel(browser, true);
         // A window manager may take a moment to apply the new size.
-        await waitForGeometry(browser, { height: size.height + 300 }, 'open size');
+        await waitForGeometry(browser, { height: size.height + 320 }, 'open size');
         await sleep(400); // the panel's rise
         screenshot(`${name}-open`);
         problems.push(...(await clippedTexts(browser)).map((p) => `open: ${p}`));

@@ -20,7 +20,7 @@ import {
   useFestivals,
   type FestivalDay,
 } from '../festivals';
-import { lunarLine, lunarTitle, tithiMark, useLunarDays, type LunarDay } from '../lunar';
+import { lunarLine, lunarTitle, nsDateText, tithiMark, tithiUntil, useLunarDays, type LunarDay } from '../lunar';
 import { dateFromDayKey, dayKeyFromDate, type DayKey, type Task } from '../tasks';
 import type { ClockZone } from '../zone';
 import { adCellLabels, type AdCellLabel } from './adLabels';
@@ -231,8 +231,11 @@ export function MonthCalendarPanel({
             </span>
           )}
           {footerLunar && (
+            // The tithi and the NS date each on a line of their own; the separator reads between them.
             <span class="calendar__footer-lunar" title={footerLunarLine}>
-              {footerLunarLine}
+              <span>{tithiUntil(footerLunar, language, { dayKey: footerDay, zone })}</span>
+              <span class="calendar__footer-sep"> · </span>
+              <span>{nsDateText(footerLunar, language)}</span>
             </span>
           )}
         </footer>

@@ -194,7 +194,7 @@ describe('WidgetWindow settings and resizing', () => {
     await waitFor(() => expect(sizes()).toEqual(['220x86', '220x86', '374x40']));
 
     fireEvent.click($('.widget__date') as HTMLElement);
-    await waitFor(() => expect(sizes().at(-1)).toBe('374x340'));
+    await waitFor(() => expect(sizes().at(-1)).toBe('374x360'));
     expect(sizes()).toHaveLength(4);
   });
 
@@ -243,13 +243,13 @@ describe('WidgetWindow settings and resizing', () => {
     const panel = $('.widget__panel');
     expect(panel?.hasAttribute('data-no-drag')).toBe(true);
     expect(panel?.querySelector('.calendar')).not.toBeNull();
-    await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 200 }));
-    expect(sizes().at(-1)).toBe('248x386');
+    await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 180 }));
+    expect(sizes().at(-1)).toBe('248x406');
 
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(date.getAttribute('aria-expanded')).toBe('false');
     expect($('.widget__panel')).toBeNull();
-    host.on('window.outer_position', () => ({ x: 40, y: 200 }));
+    host.on('window.outer_position', () => ({ x: 40, y: 180 }));
     await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 500 }));
     expect(sizes().at(-1)).toBe('220x86');
   });

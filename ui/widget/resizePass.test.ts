@@ -65,8 +65,8 @@ describe('WidgetResizer', () => {
     await pass(false);
     expect([win.width, win.height, win.y]).toEqual([220, 86, 500]);
     await pass(true);
-    expect([win.width, win.height, win.x, win.y]).toEqual([248, 386, 40, 200]);
-    expect(resizer.liftOffset).toBe(300);
+    expect([win.width, win.height, win.x, win.y]).toEqual([248, 406, 40, 180]);
+    expect(resizer.liftOffset).toBe(320);
     await pass(false);
     expect([win.width, win.height, win.y]).toEqual([220, 86, 500]);
     expect(resizer.liftOffset).toBe(0);
@@ -75,7 +75,7 @@ describe('WidgetResizer', () => {
   it('sets the size before the position', async () => {
     const { win, pass } = setup();
     await pass(true);
-    expect(win.steps).toEqual(['scaleFactor', 'outerPosition', 'currentMonitor', 'setSize 248x386', 'setPosition 40,200']);
+    expect(win.steps).toEqual(['scaleFactor', 'outerPosition', 'currentMonitor', 'setSize 248x406', 'setPosition 40,180']);
   });
 
   it('stops at the top of the work area and comes back down by what it went up', async () => {
@@ -96,15 +96,15 @@ describe('WidgetResizer', () => {
     win.x = 900;
     win.y = 600;
     await pass(false);
-    expect([win.x, win.y]).toEqual([900, 900]);
+    expect([win.x, win.y]).toEqual([900, 920]);
   });
 
   it('keeps the top when the layout changes while open', async () => {
     const { win, resizer, pass } = setup();
     await pass(true);
     await pass(true, 'horizontal', true);
-    expect([win.width, win.height, win.y]).toEqual([374, 340, 200]);
-    expect(resizer.liftOffset).toBe(300);
+    expect([win.width, win.height, win.y]).toEqual([374, 360, 180]);
+    expect(resizer.liftOffset).toBe(320);
   });
 
   it('moves a window that starts above the work area down, with a negative offset', async () => {
@@ -131,8 +131,8 @@ describe('WidgetResizer', () => {
     win.monitorError = error;
     await pass(true);
     expect(log).toHaveBeenCalledWith('[widget] monitor lookup failed, skipping the clamp:', error);
-    expect([win.width, win.height, win.y]).toEqual([248, 386, -200]);
-    expect(resizer.liftOffset).toBe(300);
+    expect([win.width, win.height, win.y]).toEqual([248, 406, -220]);
+    expect(resizer.liftOffset).toBe(320);
   });
 
   it.each(['scaleFactor', 'outerPosition', 'setSize', 'setPosition'])(
@@ -147,7 +147,7 @@ describe('WidgetResizer', () => {
       // A later pass works again.
       win.failing = null;
       await pass(true);
-      expect(win.y).toBe(200);
+      expect(win.y).toBe(180);
     },
   );
 
@@ -165,15 +165,15 @@ describe('WidgetResizer', () => {
     win.holdSize = true;
     const opening = pass(true);
     const closing = pass(false);
-    await vi.waitFor(() => expect(win.steps).toContain('setSize 248x386'));
+    await vi.waitFor(() => expect(win.steps).toContain('setSize 248x406'));
     // The second pass has not started while the first waits for the shell.
     expect(win.steps.filter((s) => s === 'outerPosition')).toHaveLength(1);
     win.holdSize = false;
     win.release();
     await Promise.all([opening, closing]);
     expect(win.steps.filter((s) => s.startsWith('set'))).toEqual([
-      'setSize 248x386',
-      'setPosition 40,200',
+      'setSize 248x406',
+      'setPosition 40,180',
       'setSize 220x86',
       'setPosition 40,500',
     ]);
@@ -184,11 +184,11 @@ describe('WidgetResizer', () => {
     win.holdSize = true;
     const first = pass(true);
     const second = pass(false);
-    await vi.waitFor(() => expect(win.steps).toContain('setSize 248x386'));
+    await vi.waitFor(() => expect(win.steps).toContain('setSize 248x406'));
     resizer.dispose();
     win.holdSize = false;
     win.release();
     await Promise.all([first, second]);
-    expect(win.steps.filter((s) => s.startsWith('setSize'))).toEqual(['setSize 248x386']);
+    expect(win.steps.filter((s) => s.startsWith('setSize'))).toEqual(['setSize 248x406']);
   });
 });

@@ -10,10 +10,10 @@ describe('widget window size', () => {
     ['horizontal', true, false, 374, 40],
     ['vertical', true, false, 220, 86],
     ['', false, false, 220, 86],
-    ['default', false, true, 248, 386],
-    ['default', true, true, 248, 386],
-    ['horizontal', false, true, 330, 340],
-    ['horizontal', true, true, 374, 340],
+    ['default', false, true, 248, 406],
+    ['default', true, true, 248, 406],
+    ['horizontal', false, true, 330, 360],
+    ['horizontal', true, true, 374, 360],
   ])('%s, weekday %s, panel %s: %i × %i', (layout, weekday, expanded, width, height) => {
     expect(targetWindowSize(layout, weekday, expanded)).toEqual({ width, height });
     if (!expanded) expect(widgetSizeFor(layout, weekday)).toEqual({ width, height });
@@ -27,15 +27,15 @@ describe('widget window size', () => {
 
 describe('panelLift', () => {
   it.each([
-    [1, 300],
-    [1.25, 375],
-    [1.5, 450],
-    [1.75, 525],
-    [2, 600],
-    [2.5, 750],
-    // 318.75 and 307.5: halves go up, the rest to the nearest pixel.
-    [1.0625, 319],
-    [1.025, 308],
+    [1, 320],
+    [1.25, 400],
+    [1.5, 480],
+    [1.75, 560],
+    [2, 640],
+    [2.5, 800],
+    // 320.5 and 323.2: halves go up, the rest to the nearest pixel.
+    [1.0015625, 321],
+    [1.01, 323],
   ])('at scale %d lifts %i physical pixels', (scale, lift) => {
     expect(panelLift(scale)).toBe(lift);
   });

@@ -12,7 +12,7 @@ const HORIZONTAL_SIZE: LogicalSize = { width: 330, height: 40 };
 const HORIZONTAL_WEEKDAY_EXTRA = 44;
 
 /** The calendar panel above the bar: six weeks of day cells with room for their marks, and the footer. */
-export const PANEL_SIZE: LogicalSize = Object.freeze({ width: 248, height: 300 });
+export const PANEL_SIZE: LogicalSize = Object.freeze({ width: 248, height: 320 });
 
 /** Size of the bar alone; any layout other than "horizontal" is the default one. */
 export function widgetSizeFor(layout: string, showWeekday: boolean): LogicalSize {
