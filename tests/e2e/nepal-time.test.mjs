@@ -91,7 +91,7 @@ for (const mode of MODES) {
     });
 }
 
-test('AD days in the calendar: the day in each cell, the month on the first of each, the panel the same size', async () => {
+test('AD days in the calendar: the day in each cell, the month in place of the AD 1st, the span in the header, the panel the same size', async () => {
   const settings = { showAdInCalendar: true };
   await withWidget({ fakeTime: '2025-04-14 10:00:00', settings }, async (browser) => {
     await shown(browser);
@@ -104,7 +104,9 @@ test('AD days in the calendar: the day in each cell, the month on the first of e
         .filter(Boolean).map((label) => label.textContent).join(' ')));
     assertEqual(labels.length, 31, 'day cells');
     assertEqual([labels[0], labels[1], labels[16], labels[17], labels[30]],
-      ['Apr 14', '15', '30', 'May 1', '14'], 'AD labels');
+      ['14', '15', '30', 'May', '14'], 'AD labels');
+    assertEqual(await browser.execute(() => document.querySelector('.calendar__title-ad').textContent),
+      'Apr – May 2025', 'AD months in the header');
     // Each label lies inside its cell and clear of the BS day's text (by its
     // layout box, which includes the font's ascent and descent).
     const overlaps = (await dayCellBoxes(browser)).flatMap((c) => c.labels
