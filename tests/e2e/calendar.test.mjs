@@ -1,7 +1,8 @@
 // The month calendar panel of the widget on the real binary, on 2025-04-14
 // (Baisakh 1, 2082, a Monday).
+import { setTimeout as sleep } from 'node:timers/promises';
 import { assert, assertEqual, test, waitFor } from './harness.mjs';
-import { clickOn, waitForGeometry, widgetWindow, withWidget, xdotool } from './lib-widget.mjs';
+import { clickOn, parkPointer, waitForGeometry, widgetWindow, withWidget, xdotool } from './lib-widget.mjs';
 
 const TODAY = '2025-04-14';
 
@@ -29,7 +30,7 @@ function panelState(browser) {
       return element ? element.textContent : null;
     };
     const dayText = (cell) => cell.firstChild.textContent;
-    const cells = [...panel.querySelectorAll('.calendar__grid > .calendar__cell')];
+    const cells = [...panel.querySelectorAll('.calendar__grid .calendar__cell')];
     const dots = {};
     for (const cell of cells) {
       const dot = cell.querySelector('.calendar__dot');
@@ -145,5 +146,38 @@ test('the close button closes the panel, and the next opening starts on today\'s
     await clickOn(browser, '.widget__date');
     const again = await waitForTitle(browser, 'Baisakh 2082');
     assert(again.today.length === 1, `today marked ${JSON.stringify(again.today)}`);
+  });
+});
+
+test('from the keyboard: the arrows walk the days and months, the footer follows, Enter picks a day', async () => {
+  await withWidget({ fakeTime: `${TODAY} 10:00:00`, tasks: TASKS }, async (browser) => {
+    await waitForGeometry(browser, { width: 220, height: 86 }, 'start');
+    await clickOn(browser, '.widget__date');
+    await waitForTitle(browser, 'Baisakh 2082');
+    parkPointer();
+    xdotool('windowfocus', '--sync', widgetWindow().id);
+    // Today's cell is the grid's one tab stop.
+    await browser.execute(() => document.querySelector('[role="grid"] [tabindex="0"]').focus());
+    const focused = () => browser.execute(() => ({
+      label: document.activeElement.getAttribute('aria-label'),
+      footer: document.querySelector('.calendar__footer-date').textContent,
+      title: document.querySelector('.calendar__title-bs').textContent,
+    }));
+    await waitFor(browser, async () => (await focused()).label ===
+      'Baisakh 1, 2082, Monday, 14 Apr 2025, today, New Year · public holiday, 1 task', "today's name", 30_000);
+    xdotool('key', 'Right');
+    await waitFor(browser, async () => (await focused()).footer === 'Tuesday · 15 Apr 2025', 'Right did not move a day');
+    // The focus moves after a render: a key pressed in between goes to the day it leaves.
+    await sleep(300);
+    xdotool('key', 'Down');
+    await waitFor(browser, async () => (await focused()).footer === 'Tuesday · 22 Apr 2025', 'Down did not move a week');
+    await sleep(300);
+    xdotool('key', 'Next');
+    await waitFor(browser, async () => (await focused()).title === 'Jestha 2082', 'Page Down did not move a month');
+    await sleep(300);
+    xdotool('key', 'Return');
+    await waitFor(browser, () => browser.execute(
+      () => document.activeElement.getAttribute('aria-selected') === 'true'), 'Enter did not pick the day');
+    assertEqual((await focused()).label.startsWith('Jestha 9, 2082'), true, 'the day picked');
   });
 });

@@ -56,12 +56,21 @@ export function MonthHeader({ viewed, onShift, title, onTitle, onClose }: MonthH
   );
 }
 
-/** The weekday names above a BS month grid, the rest day marked. */
-export function WeekdayRow({ names }: { names: readonly string[] }) {
+/**
+ * The weekday names above a BS month grid, the rest day marked. With
+ * `fullNames` it is the grid's row of column headers; without, it is hidden
+ * from screen readers as decoration.
+ */
+export function WeekdayRow({ names, fullNames }: { names: readonly string[]; fullNames?: readonly string[] }) {
   return (
-    <div class="calendar__weekdays" aria-hidden="true">
+    <div class="calendar__weekdays" role={fullNames ? 'row' : undefined} aria-hidden={fullNames ? undefined : 'true'}>
       {names.map((name, column) => (
-        <span key={column} class={column === REST_COLUMN ? 'calendar__weekday calendar__weekday--rest' : 'calendar__weekday'}>
+        <span
+          key={column}
+          role={fullNames ? 'columnheader' : undefined}
+          aria-label={fullNames?.[column]}
+          class={column === REST_COLUMN ? 'calendar__weekday calendar__weekday--rest' : 'calendar__weekday'}
+        >
           {name}
         </span>
       ))}

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Language } from '../bs';
 import type { Task } from '../tasks';
@@ -50,13 +50,12 @@ describe('MonthCalendarPanel', () => {
     expect(panel.querySelector(':scope > footer')?.className).toBe('calendar__footer');
     expect($('.calendar__title-bs')?.textContent).toBe('Baisakh 2082');
     expect($$('.calendar__weekday').map((c) => c.textContent)).toEqual(['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat']);
-    expect($('.calendar__weekdays')?.getAttribute('aria-hidden')).toBe('true');
     expect($$('.calendar__weekday--rest').map((c) => c.textContent)).toEqual(['Sat']);
-    const cells = $$('.calendar__grid > *');
+    const cells = $$('.calendar__grid .calendar__cell');
     expect(cells).toHaveLength(42);
     // Baisakh 1, 2082 is a Monday: one blank before, 31 days, 10 blanks after.
     expect(cells[0]?.tagName).toBe('SPAN');
-    expect(cells[0]?.getAttribute('aria-hidden')).toBe('true');
+    expect(cells[0]?.textContent).toBe('');
     expect(cells[1]?.textContent).toBe('1');
     expect($$('.calendar__day')).toHaveLength(31);
   });
@@ -66,7 +65,7 @@ describe('MonthCalendarPanel', () => {
     expect(day('1').className).toBe('calendar__cell calendar__day calendar__day--today');
     expect($$('.calendar__day--rest').map((c) => c.textContent)).toEqual(['6', '13', '20', '27']);
     // The blank cell in column 6 of the last row carries no rest class.
-    const cells = $$('.calendar__grid > *');
+    const cells = $$('.calendar__grid .calendar__cell');
     expect(cells[41]?.className).toBe('calendar__cell');
     expect(day('1').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--today');
     expect(day('7').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--upcoming');
@@ -89,12 +88,12 @@ describe('MonthCalendarPanel', () => {
 
     fireEvent.click(day('6'));
     expect(day('6').className).toBe('calendar__cell calendar__day calendar__day--selected calendar__day--rest');
-    expect(day('6').getAttribute('aria-pressed')).toBe('true');
+    expect(day('6').getAttribute('aria-selected')).toBe('true');
     expect($('.calendar__footer-date')?.textContent).toBe('Saturday · 19 Apr 2025');
     expect($('.calendar__footer-tasks')).toBeNull();
 
     fireEvent.click(day('7'));
-    expect(day('6').getAttribute('aria-pressed')).toBe('false');
+    expect(day('6').getAttribute('aria-selected')).toBe('false');
     expect($('.calendar__footer-date')?.textContent).toBe('Sunday · 20 Apr 2025');
     expect($('.calendar__footer-tasks')?.textContent).toBe('1 task');
 
@@ -242,5 +241,57 @@ describe('MonthCalendarPanel in Nepal time', () => {
     expect($('.calendar__day--today')?.firstChild?.textContent).toBe('31');
     expect(day('31').querySelector('.calendar__dot')?.className).toBe('calendar__dot calendar__dot--today');
     expect($('.calendar__footer-date')?.textContent).toBe('Sunday · 13 Apr 2025');
+  });
+});
+
+describe('MonthCalendarPanel for the keyboard and a screen reader', () => {
+  it('is a grid of weeks under named weekday headers, each day named in full, today marked', async () => {
+    const { $, day } = show();
+    const grid = screen.getByRole('grid', { name: 'Baisakh 2082, Apr – May 2025' });
+    expect(screen.getAllByRole('columnheader').map((h) => h.getAttribute('aria-label'))).toEqual([
+      'Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday',
+    ]);
+    // A header row and six weeks.
+    expect(grid.querySelectorAll('[role="row"]')).toHaveLength(7);
+    // Its festivals come once they are reckoned.
+    await waitFor(() =>
+      expect(day('1').getAttribute('aria-label')).toBe(
+        'Baisakh 1, 2082, Monday, 14 Apr 2025, today, New Year · public holiday, 1 task',
+      ),
+    );
+    expect(day('2').getAttribute('aria-label')).toBe('Baisakh 2, 2082, Tuesday, 15 Apr 2025');
+    expect(day('1').getAttribute('aria-current')).toBe('date');
+    expect(day('2').getAttribute('aria-current')).toBeNull();
+    // One tab stop: today.
+    expect($('[data-day][tabindex="0"]')).toBe(day('1'));
+  });
+
+  it.each([
+    { key: 'ArrowRight', from: '1', to: '2', footer: 'Tuesday · 15 Apr 2025' },
+    { key: 'ArrowDown', from: '1', to: '8', footer: 'Monday · 21 Apr 2025' },
+    { key: 'ArrowUp', from: '9', to: '2', footer: 'Tuesday · 15 Apr 2025' },
+    { key: 'End', from: '1', to: '6', footer: 'Saturday · 19 Apr 2025' },
+    { key: 'Home', from: '4', to: '31', footer: 'Sunday · 13 Apr 2025' },
+  ])('$key from Baisakh $from goes to $to, and the footer follows', ({ key, from, to, footer }) => {
+    const { $, day } = show();
+    day(from).focus();
+    fireEvent.keyDown(day(from), { key });
+    expect(document.activeElement?.firstChild?.textContent).toBe(to);
+    expect($('[data-day][tabindex="0"]')).toBe(document.activeElement);
+    expect($('.calendar__footer-date')?.textContent).toBe(footer);
+  });
+
+  it('moves into the next month past its end and by Page Down, and picks with Enter', () => {
+    const { $, day } = show();
+    day('1').focus();
+    fireEvent.keyDown(day('1'), { key: 'ArrowLeft' });
+    expect($('.calendar__title-bs')?.textContent).toBe('Chaitra 2081');
+    expect(document.activeElement?.textContent?.startsWith('31')).toBe(true);
+    fireEvent.keyDown(document.activeElement as HTMLElement, { key: 'PageDown' });
+    expect($('.calendar__title-bs')?.textContent).toBe('Baisakh 2082');
+    // Chaitra 2081 has 31 days; Baisakh 31 is the same day a month on.
+    expect(document.activeElement).toBe(day('31'));
+    fireEvent.click(document.activeElement as HTMLElement);
+    expect(day('31').getAttribute('aria-selected')).toBe('true');
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Language } from '../bs';
 import {
   MonthHeader,
@@ -26,13 +26,16 @@ import type { ClockZone } from '../zone';
 import { adCellLabels, type AdCellLabel } from './adLabels';
 import {
   bsDayOf,
+  dayCellLabel,
   dayStatusMap,
+  movedDay,
+  pendingCount,
   footerRecord,
   initialViewedMonth,
   pendingText,
   todayKeyIn,
 } from './calendar';
-import { localiseNumber, weekdayAbbreviations } from './clockText';
+import { localiseNumber, weekdayAbbreviations, weekdayNames } from './clockText';
 import { withLaterOccurrences } from './seriesDots';
 
 export interface MonthCalendarPanelProps {
@@ -102,6 +105,10 @@ export function MonthCalendarPanel({
   const [viewed, setViewed] = useState(() => initialViewedMonth(now, zone));
   const [selected, setSelected] = useState<DayKey | null>(null);
   const [hovered, setHovered] = useState<DayKey | null>(null);
+  // The day the keyboard is on: the grid's one tab stop, and the footer's day while it has focus.
+  const [focused, setFocused] = useState<DayKey | null>(null);
+  const [focusWithin, setFocusWithin] = useState(false);
+  const gridRef = useRef<HTMLDivElement>(null);
 
   const todayKey = todayKeyIn(now, zone);
   const taskDay = dayKeyFromDate(now);
@@ -118,7 +125,9 @@ export function MonthCalendarPanel({
   const shownKeys = grid.cells.flatMap((cell) => (cell.kind === 'day' ? [cell.key] : []));
   const firstShown = shownKeys.at(0);
   const todayShown = shownKeys.includes(todayKey);
-  const footerDay = hovered ?? selected ?? (todayShown || !firstShown ? todayKey : firstShown);
+  const restingDay = todayShown || !firstShown ? todayKey : firstShown;
+  const footerDay = hovered ?? (focusWithin ? focused : null) ?? selected ?? restingDay;
+  const tabStop = [focused, selected, restingDay].find((key) => key !== null && shownKeys.includes(key)) ?? null;
   // This BS year's festivals, and the next year's for "the next festival" late in Chaitra.
   const festivalList = useFestivals(today ? [viewed.year, today.year, today.year + 1] : [viewed.year], showFestivals);
   const festivals = useMemo(() => festivalsByDay(festivalList), [festivalList]);
@@ -152,8 +161,26 @@ export function MonthCalendarPanel({
   };
   const toggle = (key: DayKey) => setSelected((current) => (current === key ? null : key));
 
+  // A key moves the focus by a day, a week or a month, the view following it.
+  const onGridKey = (event: KeyboardEvent) => {
+    // From the day that has the focus, whatever the state has caught up with.
+    const from = (event.target as HTMLElement).dataset.day ?? focused ?? tabStop;
+    const next = from ? movedDay(from, event.key) : null;
+    if (!next) return;
+    event.preventDefault();
+    const bs = bsDayOf(dateFromDayKey(next));
+    if (bs && (bs.year !== viewed.year || bs.month !== viewed.month)) setViewed({ year: bs.year, month: bs.month });
+    setFocused(next);
+    // The keyboard's day is the footer's, wherever the pointer rests.
+    setHovered(null);
+  };
+  useEffect(() => {
+    if (!focusWithin || !focused) return;
+    gridRef.current?.querySelector<HTMLElement>(`[data-day="${focused}"]`)?.focus();
+  }, [focused, focusWithin, viewed]);
+
   const renderCell = (cell: CalendarCell, index: number) => {
-    if (cell.kind === 'blank') return <span key={index} class="calendar__cell" aria-hidden="true" />;
+    if (cell.kind === 'blank') return <span key={index} class="calendar__cell" role="gridcell" />;
     const status = statuses.get(cell.key);
     const isSelected = cell.key === selected;
     const lunarDay = lunar.get(cell.key);
@@ -161,14 +188,24 @@ export function MonthCalendarPanel({
     const cellTitle = [festivalTitle(dayFestivals, language), lunarDay ? lunarTitle(lunarDay, language) : null]
       .filter((line) => line !== null)
       .join('\n');
+    const label = dayCellLabel(cell.key, language, {
+      today: cell.key === todayKey,
+      festivals: festivalLine(dayFestivals, language),
+      pending: pendingCount(tasks, cell.key),
+    });
     return (
       <button
         key={index}
         type="button"
+        role="gridcell"
+        data-day={cell.key}
+        tabIndex={cell.key === tabStop ? 0 : -1}
         class={dayCellClass(cell.key, index % 7, todayKey, selected, isNationalHoliday(dayFestivals))}
-        aria-pressed={isSelected ? 'true' : 'false'}
+        aria-selected={isSelected ? 'true' : 'false'}
         aria-current={cell.key === todayKey ? 'date' : undefined}
+        aria-label={label}
         title={cellTitle === '' ? undefined : cellTitle}
+        onFocus={() => setFocused(cell.key)}
         onClick={() => toggle(cell.key)}
         onPointerEnter={() => setHovered(cell.key)}
         onPointerLeave={() => setHovered((current) => (current === cell.key ? null : current))}
@@ -206,9 +243,24 @@ export function MonthCalendarPanel({
       />
       {grid.ok ? (
         <>
-          <WeekdayRow names={weekdayAbbreviations[language]} />
-          <div class={adLabels ? 'calendar__grid calendar__grid--ad' : 'calendar__grid'}>
-            {grid.cells.map(renderCell)}
+          <div
+            role="grid"
+            aria-label={adSpan === '' ? title : `${title}, ${adSpan}`}
+            class="calendar__month"
+            onKeyDown={onGridKey}
+            onFocusIn={() => setFocusWithin(true)}
+            onFocusOut={(event) => {
+              if (!(event.currentTarget as HTMLElement).contains(event.relatedTarget as Node | null)) setFocusWithin(false);
+            }}
+          >
+            <WeekdayRow names={weekdayAbbreviations[language]} fullNames={weekdayNames[language]} />
+            <div ref={gridRef} class={adLabels ? 'calendar__grid calendar__grid--ad' : 'calendar__grid'}>
+              {Array.from({ length: grid.cells.length / 7 }, (_, row) => (
+                <div key={row} role="row" class="calendar__week">
+                  {grid.cells.slice(row * 7, row * 7 + 7).map((cell, column) => renderCell(cell, row * 7 + column))}
+                </div>
+              ))}
+            </div>
           </div>
         </>
       ) : (

@@ -1,5 +1,5 @@
-import { BsDate, convertAdDayToBs, type Language } from '../bs';
-import { FIRST_VIEW_YEAR, type ViewedMonth } from '../bsmonth';
+import { BsDate, bsMonthLengths, convertAdDayToBs, type Language } from '../bs';
+import { FIRST_VIEW_YEAR, shiftMonth, type ViewedMonth } from '../bsmonth';
 import {
   TaskStatus,
   classifyTask,
@@ -91,4 +91,66 @@ export function footerRecord(day: DayKey, tasks: readonly DatedTask[], language:
   } catch {
     return null;
   }
+}
+
+const DAY_MS = 86_400_000;
+
+function shiftKey(key: DayKey, days: number): DayKey {
+  const [year, month, date] = key.split('-').map(Number);
+  const shifted = new Date(Date.UTC(year, month - 1, date) + days * DAY_MS);
+  return formatDayKey(shifted.getUTCFullYear(), shifted.getUTCMonth() + 1, shifted.getUTCDate());
+}
+
+/**
+ * The day a key press moves to in a month grid, as date pickers do: arrows by
+ * a day or a week, Home and End to the week's ends, Page Up and Page Down by a
+ * BS month (the same day, or the month's last). Null for another key, or past
+ * the table's ends.
+ */
+export function movedDay(key: DayKey, keyName: string): DayKey | null {
+  const weekday = new Date(`${key}T00:00:00Z`).getUTCDay();
+  const days: Record<string, number> = {
+    ArrowLeft: -1,
+    ArrowRight: 1,
+    ArrowUp: -7,
+    ArrowDown: 7,
+    Home: -weekday,
+    End: 6 - weekday,
+  };
+  try {
+    if (keyName in days) {
+      const next = shiftKey(key, days[keyName]);
+      return bsDayOf(dateFromDayKey(next)) ? next : null;
+    }
+    if (keyName !== 'PageUp' && keyName !== 'PageDown') return null;
+    const bs = bsDayOf(dateFromDayKey(key));
+    if (!bs) return null;
+    const month = shiftMonth(bs, keyName === 'PageUp' ? -1 : 1);
+    const length = bsMonthLengths[month.year - FIRST_VIEW_YEAR]?.[month.month];
+    if (length === undefined) return null;
+    const ad = new BsDate(month.year, month.month, Math.min(bs.date, length)).getAD();
+    return formatDayKey(ad.year, ad.month + 1, ad.date);
+  } catch {
+    return null;
+  }
+}
+
+/** What a screen reader says of a day cell: "Asoj 16, 2082, Thursday, 2 Oct 2025, today, Dashain …, 1 task". */
+export function dayCellLabel(
+  key: DayKey,
+  language: Language,
+  extras: { today: boolean; festivals: string | null; pending: number },
+): string {
+  const date = dateFromDayKey(key);
+  const bs = new BsDate(date);
+  const parts = [
+    bs.format('MMMM D, YYYY', language),
+    bs.format('ddd', language),
+    formatAdDate(date),
+  ];
+  if (extras.today) parts.push(language === 'np' ? 'आज' : 'today');
+  if (extras.festivals) parts.push(extras.festivals);
+  const pending = pendingText(extras.pending, language);
+  if (pending) parts.push(pending);
+  return parts.join(', ');
 }

@@ -12,6 +12,12 @@ export const weekdayAbbreviations: Readonly<Record<Language, readonly string[]>>
   np: bsLocales.np.day.short,
 });
 
+/** Full weekday names, Sunday first: the calendar's column heads for a screen reader. */
+export const weekdayNames: Readonly<Record<Language, readonly string[]>> = Object.freeze({
+  en: bsLocales.en.day.long,
+  np: bsLocales.np.day.long,
+});
+
 /** The text of a value with every ASCII digit in Devanagari; other characters stay. */
 export function toDevanagariDigits(value: number | string): string {
   return String(value).replace(/[0-9]/g, (digit) => devanagariDigits[Number(digit)]);
