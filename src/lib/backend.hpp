@@ -149,6 +149,10 @@ class BackendHost : public Shell {
   virtual void pageChanged(NativeWindow& window) = 0;
   // The window is gone; the object stays valid until the core destroys it.
   virtual void windowClosed(NativeWindow& window) = 0;
+  // The window has moved (by the user, the window manager or a request).
+  virtual void windowMoved(NativeWindow& window) { (void)window; }
+  // Monitors were added, removed or changed geometry.
+  virtual void monitorsChanged() {}
   // Answers a request for an address of the app's origin (kAppOrigin).
   // `window` is the requesting window, or null when unknown.
   virtual AssetResponse serve(std::string_view url, const NativeWindow* window) = 0;
@@ -209,6 +213,10 @@ class Backend {
 
   // The platform's launch-at-login facility.
   virtual std::unique_ptr<Autostart> createAutostart() = 0;
+
+  // Every monitor now, each in physical pixels; empty where the platform
+  // cannot list them (then no kept position is applied).
+  virtual std::vector<MonitorInfo> monitors() const { return {}; }
 
   // The system's name for the pages ("linux", "windows"), which word some
   // texts by it.

@@ -36,7 +36,7 @@ class FakeWindow : public NativeWindow {
   void setSize(Size) override {}
   void startDragging() override {}
   double scaleFactor() const override { return 1; }
-  Point outerPosition() const override { return {}; }
+  Point outerPosition() const override { return at; }
   Size innerSize() const override { return {}; }
   Size outerSize() const override { return {}; }
   std::optional<MonitorInfo> currentMonitor() const override { return std::nullopt; }
@@ -45,6 +45,7 @@ class FakeWindow : public NativeWindow {
 
   void navigate(std::string url) { url_ = std::move(url); }
 
+  Point at;
   std::vector<std::string> log;
   std::vector<std::string> scripts;
 
@@ -71,6 +72,7 @@ class FakeBackend : public Backend {
     if (refuseWindows) throw std::runtime_error("no web view runtime");
     auto window = std::make_unique<FakeWindow>(options.label, options.url);
     opened.push_back(window.get());
+    openedWith.push_back(options);
     scripts.push_back(bridgeScript);
     return window;
   }
@@ -88,6 +90,7 @@ class FakeBackend : public Backend {
   }
   std::unique_ptr<Autostart> createAutostart() override { return std::make_unique<NoAutostart>(); }
   std::string osName() const override { return "test"; }
+  std::vector<MonitorInfo> monitors() const override { return screens; }
   InstanceClaim claimSingleInstance(std::function<void()>) override { return claim; }
   bool notify(const DesktopNotice& notice) override {
     notices.push_back(notice);
@@ -119,6 +122,8 @@ class FakeBackend : public Backend {
   bool refuseTray = false;
   int quits = 0;
   std::vector<FakeWindow*> opened;
+  std::vector<WindowOptions> openedWith;
+  std::vector<MonitorInfo> screens;
   std::vector<std::string> scripts;
   std::vector<std::string> launched;
   std::optional<TraySpec> tray;
@@ -393,6 +398,52 @@ TEST_F(HostTest, ShowRoutineMakesTheWidgetAgainWhenItWasClosed) {
   // Once there, it is the one shown: no second widget.
   host_.showMainWindow();
   EXPECT_EQ(backend_->opened.size(), 3u);
+}
+
+TEST_F(HostTest, AClosedSecondaryWindowHandsTheKeyboardBackToTheWidget) {
+  FakeWindow& main = open("main");
+  FakeWindow& settings = open("settings");
+  host_.windowClosed(settings);
+  EXPECT_EQ(main.log, std::vector<std::string>{"focus"});
+}
+
+std::string readFileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+MonitorInfo screenOf(int width, int height) {
+  MonitorInfo m;
+  m.size = m.workAreaSize = {width, height};
+  return m;
+}
+
+TEST(HostPosition, TheWidgetOpensWhereItWasKeptBroughtOntoTheScreenOfNow) {
+  const fs::path folder = fs::temp_directory_path() / "velmorane-host-position";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  {
+    FakeBackend* backend = nullptr;
+    Host host =
+        startingHost(folder, backend, [](FakeBackend& b) { b.screens = {screenOf(1920, 1080)}; });
+    host.createWindow(testConfig().windows[0].options);
+    FakeWindow& main = *backend->opened.back();
+    main.at = {1500, 900};
+    host.windowMoved(main);
+  }  // the host's end writes the store
+  const Json kept = Json::parse(readFileText(folder / "widget-position.json"));
+  EXPECT_EQ(kept["last"], (Json{{"x", 1500}, {"y", 900}, {"scale", 1.0}}));
+  EXPECT_EQ(kept["arrangement 0,0,1920x1080@100"], kept["last"]);
+
+  // The next start is on a smaller screen: the window (800 × 600 as configured) comes onto it.
+  FakeBackend* backend = nullptr;
+  Host host =
+      startingHost(folder, backend, [](FakeBackend& b) { b.screens = {screenOf(1280, 800)}; });
+  host.run();
+  ASSERT_EQ(backend->openedWith.size(), 1u);
+  EXPECT_EQ(std::pair(backend->openedWith[0].x, backend->openedWith[0].y),
+            std::pair(std::optional(480), std::optional(200)));
+  fs::remove_all(folder);
 }
 
 TEST_F(HostTest, ACallSettlesInTheWindowThatMadeIt) {

@@ -4,12 +4,15 @@ export interface RootClassInput {
   horizontal: boolean;
   nepali: boolean;
   expanded: boolean;
+  /** The calendar opens under the bar (no room above it). */
+  panelBelow?: boolean;
 }
 
-export function widgetRootClass({ horizontal, nepali, expanded }: RootClassInput): string {
+export function widgetRootClass({ horizontal, nepali, expanded, panelBelow = false }: RootClassInput): string {
   const classes = ['widget', horizontal ? 'widget--horizontal' : 'widget--default'];
   if (nepali) classes.push('widget--nepali');
   if (expanded) classes.push('widget--expanded');
+  if (expanded && panelBelow) classes.push('widget--panel-below');
   return classes.join(' ');
 }
 
@@ -34,4 +37,21 @@ export function bellTitle(summary: TaskSummary): string {
  */
 export function minimiseTitle(trayIcon: boolean): string {
   return trayIcon ? 'Minimise to system tray' : 'Hide the widget (no system tray here: start Velmorane again to show it)';
+}
+
+let adLongFormatter: Intl.DateTimeFormat | undefined;
+
+/**
+ * The date's tooltip: the BS date as shown, the AD date in full, and the
+ * lunar day once it is known.
+ */
+export function dateTooltip(bsDate: string, adDay: Date, lunar: string | null): string {
+  adLongFormatter ??= new Intl.DateTimeFormat('en-GB', { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' });
+  return [bsDate, adLongFormatter.format(adDay), ...(lunar ? [lunar] : [])].join('\n');
+}
+
+/** What a screen reader says for the clock: the time as one phrase, then whose time it is. */
+export function spokenTime(time: string, meridiem: string, zoneTitle: string | null): string {
+  const said = meridiem === '' ? time : `${time} ${meridiem}`;
+  return zoneTitle ? `${said}, ${zoneTitle}` : said;
 }

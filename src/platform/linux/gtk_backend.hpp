@@ -38,6 +38,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<TrayIcon> createTray(const TraySpec& spec) override;
   std::unique_ptr<Autostart> createAutostart() override;
   std::string osName() const override { return "linux"; }
+  std::vector<MonitorInfo> monitors() const override;
   InstanceClaim claimSingleInstance(std::function<void()> onAnotherStart) override;
   bool askStartAnyway(const StartAnywayQuestion& question) override;
   void tellWayBack() override { notifier_.widgetHiddenWithoutTray(); }
@@ -56,6 +57,7 @@ class GtkBackend final : public Backend {
 
  private:
   static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+  static void onMonitorsChanged(GdkDisplay*, GdkMonitor*, gpointer self);
   void serve(WebKitURISchemeRequest* request);
   WebWindow* windowOfView(WebKitWebView* view) const;
 #ifdef VELMORANE_AUTOMATION
