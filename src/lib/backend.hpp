@@ -127,6 +127,9 @@ class TrayIcon {
   virtual ~TrayIcon() = default;
   // Whether a tray holds the icon now; false where the desktop has none.
   virtual bool shown() const { return true; }
+  // A new tooltip, already bounded by the core; ignored where the platform
+  // cannot change it.
+  virtual void setTooltip(const std::string& tooltip) { (void)tooltip; }
 };
 
 // One desktop notification. The core bounds the texts before they get here.

@@ -54,6 +54,18 @@ Host::Host(Setup setup, const BackendFactory& makeBackend) : setup_(std::move(se
   addStoreOps(dispatcher_, *stores_,
               [this](std::function<void()> task) { backend_->post(std::move(task)); });
   addAutostartOps(dispatcher_, *autostart_);
+  // The widget's page words the tray's tooltip: today's date and what is due.
+  dispatcher_.add("tray.set_tooltip", [this](const CallContext&, const Json& args,
+                                             const Reply& reply) {
+    auto text = args.find("tooltip");
+    if (text == args.end() || !text->is_string() || text->get_ref<const std::string&>().empty() ||
+        utf16Length(text->get_ref<const std::string&>()) > kMaxTrayTooltipLength)
+      throw ArgumentError(
+          "invalid args `tooltip` for command `tray.set_tooltip`: expected a text of 1 to " +
+          std::to_string(kMaxTrayTooltipLength) + " characters");
+    if (tray_) tray_->setTooltip(text->get<std::string>());
+    reply.value(nullptr);
+  });
   addCommandOps(dispatcher_, *this);
   // A click on a notification reaches the pages as an event; the widget
   // opens the tasks window for it.

@@ -8,7 +8,7 @@ import {
   shownWindow, switchToLabel, test, waitFor,
 } from './harness.mjs';
 import {
-  boxesMeet, boxInside, clickOn, parkPointer, resizePassesDone, waitForGeometry, widgetWindow, xdotool,
+  boxesMeet, boxInside, clickOn, focusedWindowId, parkPointer, resizePassesDone, waitForGeometry, widgetWindow, xdotool,
 } from './lib-widget.mjs';
 
 const POSITIONS = 'widget-position.json';
@@ -100,7 +100,7 @@ test('a place kept on a larger screen comes back onto this one; a damaged file i
   }
 });
 
-test('the settings and tasks windows open beside the widget, inside the screen, wherever the widget is', async () => {
+test('the settings and tasks windows open beside the widget, inside the screen, and give the keyboard back as they close', async () => {
   resetData();
   try {
     const browser = await start();
@@ -114,9 +114,12 @@ test('the settings and tasks windows open beside the widget, inside the screen, 
         const box = boxOf(opened);
         assert(!boxesMeet(box, widget), `${label} ${JSON.stringify(box)} covers the widget ${JSON.stringify(widget)}`);
         assert(boxInside(box, SCREEN), `${label} ${JSON.stringify(box)} is not inside the screen`);
-        const closed = await invoke(browser, 'window.close');
+        await switchToLabel(browser, 'main');
+        const closed = await invoke(browser, 'window.close', { label });
         assert(closed.ok, `close: ${closed.message}`);
         await waitFor(null, () => !shownWindow(label), `the ${label} window did not close`);
+        // The keyboard goes back to the widget, which opened it.
+        await waitFor(null, () => focusedWindowId() === widgetWindow().id, `the widget has not the focus after ${label} closed`);
       }
     }
     await quit(browser);

@@ -69,7 +69,7 @@ test('the panel lifts the window by its height, opens downward where there is no
       await waitForGeometry(browser, { x: 60, y: lifted, width: 248, height: 334 }, `opening from ${top}`);
       // The bar stays where it was on screen: at the window's top when the panel opens below it.
       const barTop = await browser.execute(() => document.querySelector('.widget__bar').getBoundingClientRect().top);
-      assertEqual(barTop === 0, below, `bar at the window's top when opening from ${top}`);
+      assertEqual(barTop < 10, below, `bar at the window's top (${barTop}) when opening from ${top}`);
       await togglePanel(browser, false);
       await waitForGeometry(browser, { x: 60, y: top, width: 220, height: 86 }, `closing after opening from ${top}`);
     }

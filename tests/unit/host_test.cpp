@@ -12,6 +12,7 @@
 
 #include "lib/bridge.hpp"
 #include "lib/digest.hpp"
+#include "op_call.hpp"
 
 namespace velmorane {
 namespace {
@@ -61,7 +62,14 @@ class NoAutostart : public Autostart {
   bool isEnabled() override { return false; }
 };
 
-class FakeTray : public TrayIcon {};
+class FakeTray : public TrayIcon {
+ public:
+  explicit FakeTray(std::vector<std::string>& tooltips) : tooltips_(tooltips) {}
+  void setTooltip(const std::string& tooltip) override { tooltips_.push_back(tooltip); }
+
+ private:
+  std::vector<std::string>& tooltips_;
+};
 
 // A backend whose loop is a queue the test turns by hand.
 class FakeBackend : public Backend {
@@ -86,7 +94,7 @@ class FakeBackend : public Backend {
   std::unique_ptr<TrayIcon> createTray(const TraySpec& spec) override {
     if (refuseTray) throw std::runtime_error("no notification area");
     tray = spec;
-    return std::make_unique<FakeTray>();
+    return std::make_unique<FakeTray>(tooltips);
   }
   std::unique_ptr<Autostart> createAutostart() override { return std::make_unique<NoAutostart>(); }
   std::string osName() const override { return "test"; }
@@ -127,6 +135,7 @@ class FakeBackend : public Backend {
   std::vector<std::string> scripts;
   std::vector<std::string> launched;
   std::optional<TraySpec> tray;
+  std::vector<std::string> tooltips;
   std::vector<DesktopNotice> notices;
   bool notifies = true;
   std::mutex mutex;
@@ -398,6 +407,23 @@ TEST_F(HostTest, ShowRoutineMakesTheWidgetAgainWhenItWasClosed) {
   // Once there, it is the one shown: no second widget.
   host_.showMainWindow();
   EXPECT_EQ(backend_->opened.size(), 3u);
+}
+
+TEST_F(HostTest, TheTrayTooltipIsCheckedAndBoundedBeforeTheTraySeesIt) {
+  std::vector<bool> accepted;
+  backend_->post([&] {
+    for (const Json& args :
+         {Json{{"tooltip", "Velmorane\nPoush 18, 2083\nTasks: 2 due today"}}, Json{{"tooltip", ""}},
+          Json{{"tooltip", 3}}, Json::object(), Json{{"tooltip", std::string(128, 'x')}},
+          Json{{"tooltip", std::string(127, 'x')}}}) {
+      accepted.push_back(test::callOp(host_.dispatcher(), "tray.set_tooltip", args, "main")->ok);
+    }
+  });
+  EXPECT_EQ(host_.run(), 0);
+  EXPECT_EQ(accepted, (std::vector<bool>{true, false, false, false, false, true}));
+  EXPECT_EQ(backend_->tooltips,
+            (std::vector<std::string>{"Velmorane\nPoush 18, 2083\nTasks: 2 due today",
+                                      std::string(127, 'x')}));
 }
 
 TEST_F(HostTest, AClosedSecondaryWindowHandsTheKeyboardBackToTheWidget) {

@@ -5,7 +5,15 @@ import { lunarLine, useLunarDays } from '../lunar';
 import { useDailyReminder } from '../reminder';
 import { useSettings } from '../settings';
 import { bellAlertState, dateFromDayKey, dayKeyFromDate, summarizeTasks, watchTasks } from '../tasks';
-import { bellButtonClass, bellTitle, dateTooltip, minimiseTitle, spokenTime, widgetRootClass } from './appearance';
+import {
+  bellButtonClass,
+  bellTitle,
+  dateTooltip,
+  minimiseTitle,
+  spokenTime,
+  trayTooltip,
+  widgetRootClass,
+} from './appearance';
 import { NEPAL_ZONE_TITLE } from './clockText';
 
 const zoneSpoken = (language: Language) => (language === 'np' ? 'नेपाल समय' : 'Nepal time');
@@ -15,7 +23,7 @@ import { MonthCalendarPanel } from './MonthCalendarPanel';
 import { hideWidgetToTray, openSettingsWindow, openTasksWindow, quitWidget } from './secondaryWindows';
 import { useMinuteClock } from './useMinuteClock';
 import { useRingIndicator } from './useRingIndicator';
-import { useTrayIcon } from './useTrayIcon';
+import { useTrayIcon, useTrayTooltip } from './useTrayIcon';
 import { useWidgetResize } from './useWidgetResize';
 import { useWindowDrag } from './useWindowDrag';
 import { useWindowPlacement } from './useWindowPlacement';
@@ -49,6 +57,7 @@ export function WidgetWindow() {
     return { alert: bellAlertState(tasks, day), summary: summarizeTasks(tasks, day) };
   }, [tasks, now]);
 
+  useTrayTooltip(trayTooltip('Velmorane', nepaliDate, summary));
   useHourlyChime(settings.hourlySpeaking, ring, zone);
   // A click on the reminder opens the tasks window, or brings it forward.
   useDailyReminder(tasks, isLoading, openTasksWindow);

@@ -1,4 +1,5 @@
 import type { BellAlert, TaskSummary } from '../tasks';
+import { TRAY_TOOLTIP_MAX } from '../shell';
 
 export interface RootClassInput {
   horizontal: boolean;
@@ -54,4 +55,13 @@ export function dateTooltip(bsDate: string, adDay: Date, lunar: string | null): 
 export function spokenTime(time: string, meridiem: string, zoneTitle: string | null): string {
   const said = meridiem === '' ? time : `${time} ${meridiem}`;
   return zoneTitle ? `${said}, ${zoneTitle}` : said;
+}
+
+/** The tray icon's tooltip: the program, today's BS date and what is due. */
+export function trayTooltip(productName: string, bsDate: string, summary: TaskSummary): string {
+  const due: string[] = [];
+  if (summary.overdue >= 1) due.push(`${summary.overdue} past its end date`);
+  if (summary.today >= 1) due.push(`${summary.today} due today`);
+  const text = `${productName}\n${bsDate}\n${due.length > 0 ? `Tasks: ${due.join(', ')}` : 'Nothing due today'}`;
+  return text.length > TRAY_TOOLTIP_MAX ? `${text.slice(0, TRAY_TOOLTIP_MAX - 1)}…` : text;
 }

@@ -440,6 +440,19 @@ Tray::Tray(const TraySpec& spec) : impl_(std::make_unique<Impl>(spec)) {}
 
 Tray::~Tray() = default;
 
+void Tray::setTooltip(const std::string& tooltip) {
+  impl_->spec.tooltip = tooltip;
+  if (impl_->statusIcon) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_status_icon_set_tooltip_text(impl_->statusIcon.get(), tooltip.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+  // A host reads the property again when told.
+  if (impl_->bus && impl_->registrationId != 0)
+    g_dbus_connection_emit_signal(impl_->bus.get(), nullptr, kItemPath,
+                                  "org.kde.StatusNotifierItem", "NewToolTip", nullptr, nullptr);
+}
+
 bool Tray::shown() const {
   if (impl_->registered) return true;
   if (!impl_->statusIcon) return false;
