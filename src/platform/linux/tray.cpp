@@ -429,7 +429,12 @@ GVariant* Tray::Impl::property(const gchar* name) const {
   }
   if (key == "OverlayIconPixmap" || key == "AttentionIconPixmap") return noPixmaps();
   if (key == "ToolTip") {
-    return g_variant_new("(s@a(iiay)ss)", "", noPixmaps(), spec.tooltip.c_str(), "");
+    // The first line is the tooltip's title, the rest its text.
+    const std::string& tip = spec.tooltip;
+    const auto end = tip.find('\n');
+    const std::string title = tip.substr(0, end);
+    const std::string body = end == std::string::npos ? "" : tip.substr(end + 1);
+    return g_variant_new("(s@a(iiay)ss)", "", noPixmaps(), title.c_str(), body.c_str());
   }
   if (key == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   if (key == "Menu") return g_variant_new_object_path(kMenuPath);
