@@ -245,6 +245,11 @@ class Backend {
     return false;
   }
 
+  // A key that runs `onPress` from anywhere in the session, where the
+  // platform offers one (Ctrl+Alt+V on Linux); none elsewhere. Kept until
+  // the backend ends.
+  virtual void grabShowShortcut(std::function<void()> onPress) { (void)onPress; }
+
   // The widget was just hidden with no tray showing the icon: tells the user,
   // once, how to bring it back (a desktop notification where there is one).
   virtual void tellWayBack() {}

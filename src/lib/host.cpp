@@ -113,6 +113,8 @@ int Host::run() {
   } catch (const std::exception& e) {
     throw StartupError(std::string("the tray icon cannot be created: ") + e.what());
   }
+  // The keyboard's way back to the widget from anywhere.
+  backend_->grabShowShortcut([this] { showMainWindow(); });
   tellDamagedSettings();
   backend_->run();
   ending_ = true;

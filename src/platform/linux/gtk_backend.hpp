@@ -13,6 +13,7 @@
 #include "lib/backend.hpp"
 #include "platform/linux/glib_ptr.hpp"
 #include "platform/linux/notifier.hpp"
+#include "platform/linux/show_shortcut.hpp"
 #include "platform/linux/single_instance.hpp"
 
 namespace velmorane::gtk {
@@ -41,6 +42,9 @@ class GtkBackend final : public Backend {
   std::vector<MonitorInfo> monitors() const override;
   InstanceClaim claimSingleInstance(std::function<void()> onAnotherStart) override;
   bool askStartAnyway(const StartAnywayQuestion& question) override;
+  void grabShowShortcut(std::function<void()> onPress) override {
+    showShortcut_ = std::make_unique<ShowShortcut>(std::move(onPress));
+  }
   void tellWayBack() override { notifier_.widgetHiddenWithoutTray(); }
   bool notify(const DesktopNotice& notice) override { return notifier_.notify(notice); }
 
@@ -79,6 +83,7 @@ class GtkBackend final : public Backend {
   GObjectPtr<GdkPixbuf> icon_;
   std::unique_ptr<GMainLoop, Releaser<g_main_loop_unref>> loop_;
   std::vector<WebWindow*> windows_;  // alive, oldest first; owned by the core
+  std::unique_ptr<ShowShortcut> showShortcut_;
 };
 
 }  // namespace velmorane::gtk
