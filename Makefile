@@ -1,5 +1,5 @@
-# `make run` sets up, builds and starts the widget; `make test` sets up,
-# builds and runs every test.
+# `make run` installs what building and running need, builds the program
+# alone and starts the widget; `make test` sets up, builds and runs every test.
 BUILD ?= build
 TEST_BUILD ?= build-test
 WINDOWS_BUILD ?= build-windows
@@ -12,9 +12,9 @@ OUR_FLAGS = -DVELMORANE_WERROR=ON
 # The window tests run again under each of these managers (tests/e2e/with-wm).
 WINDOW_MANAGERS ?= xfwm4 mutter
 WINDOW_TESTS = ./widget.test.mjs ./widget-window.test.mjs ./calendar.test.mjs ./tray.test.mjs ./desktop.test.mjs \
-  ./placement.test.mjs
+  ./placement.test.mjs ./widget-position.test.mjs ./way-back.test.mjs
 
-.PHONY: all bootstrap build run windows test-windows windows-package test test-unit bench install \
+.PHONY: all bootstrap bootstrap-run desktop-session build run windows test-windows windows-package test test-unit bench install \
 	package clean format
 
 all: build
@@ -22,11 +22,21 @@ all: build
 bootstrap:
 	@scripts/bootstrap
 
-build: bootstrap
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(OUR_FLAGS)
+bootstrap-run:
+	@scripts/bootstrap --run
+
+# The program alone: no unit tests, no sanitised copy of the core.
+build: bootstrap-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANE_TESTS=OFF $(OUR_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The widget is an X11 window (XWayland under a Wayland session).
+desktop-session:
+	@if [ -z "$$DISPLAY" ]; then \
+	  echo "make run: no desktop session here (DISPLAY is not set); run it from a desktop's terminal" >&2; \
+	  exit 1; fi
+
+run: desktop-session build
 	$(BUILD)/velmorane
 
 $(TEST_BUILD)/velmorane: bootstrap FORCE

@@ -127,6 +127,9 @@ class TrayIcon {
   virtual ~TrayIcon() = default;
   // Whether a tray holds the icon now; false where the desktop has none.
   virtual bool shown() const { return true; }
+  // A new tooltip, already bounded by the core; ignored where the platform
+  // cannot change it.
+  virtual void setTooltip(const std::string& tooltip) { (void)tooltip; }
 };
 
 // One desktop notification. The core bounds the texts before they get here.
@@ -149,6 +152,10 @@ class BackendHost : public Shell {
   virtual void pageChanged(NativeWindow& window) = 0;
   // The window is gone; the object stays valid until the core destroys it.
   virtual void windowClosed(NativeWindow& window) = 0;
+  // The window has moved (by the user, the window manager or a request).
+  virtual void windowMoved(NativeWindow& window) { (void)window; }
+  // Monitors were added, removed or changed geometry.
+  virtual void monitorsChanged() {}
   // Answers a request for an address of the app's origin (kAppOrigin).
   // `window` is the requesting window, or null when unknown.
   virtual AssetResponse serve(std::string_view url, const NativeWindow* window) = 0;
@@ -210,6 +217,10 @@ class Backend {
   // The platform's launch-at-login facility.
   virtual std::unique_ptr<Autostart> createAutostart() = 0;
 
+  // Every monitor now, each in physical pixels; empty where the platform
+  // cannot list them (then no kept position is applied).
+  virtual std::vector<MonitorInfo> monitors() const { return {}; }
+
   // The system's name for the pages ("linux", "windows"), which word some
   // texts by it.
   virtual std::string osName() const = 0;
@@ -233,6 +244,11 @@ class Backend {
     (void)question;
     return false;
   }
+
+  // A key that runs `onPress` from anywhere in the session, where the
+  // platform offers one (Ctrl+Alt+V on Linux); none elsewhere. Kept until
+  // the backend ends.
+  virtual void grabShowShortcut(std::function<void()> onPress) { (void)onPress; }
 
   // The widget was just hidden with no tray showing the icon: tells the user,
   // once, how to bring it back (a desktop notification where there is one).

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <iostream>
 
 #include "lib/commands.hpp"
@@ -12,6 +14,7 @@
 #include "lib/origin.hpp"
 #include "lib/platform_files.hpp"
 #include "lib/shell_ops.hpp"
+#include "lib/widget_place.hpp"
 
 namespace velmorane {
 
@@ -31,10 +34,38 @@ Host::Host(Setup setup, const BackendFactory& makeBackend) : setup_(std::move(se
   });
   addWindowOps(dispatcher_, *this);
   addWebviewOps(dispatcher_, *this);
+  // The widget's page moves the window up while its calendar is open: those
+  // places are not where the user put it.
+  dispatcher_.add(
+      "window.keep_moves", [this](const CallContext& caller, const Json& args, const Reply& reply) {
+        auto keep = args.find("keep");
+        if (keep == args.end() || !keep->is_boolean())
+          throw ArgumentError(
+              "invalid args `keep` for command `window.keep_moves`: expected a boolean");
+        if (caller.label == "main") {
+          keepWidgetMoves_ = keep->get<bool>();
+          if (keepWidgetMoves_) {
+            if (NativeWindow* main = findWindow("main")) keepWidgetPosition(*main);
+          }
+        }
+        reply.value(nullptr);
+      });
   addEventOps(dispatcher_, events_, *this);
   addStoreOps(dispatcher_, *stores_,
               [this](std::function<void()> task) { backend_->post(std::move(task)); });
   addAutostartOps(dispatcher_, *autostart_);
+  // The widget's page words the tray's tooltip: today's date and what is due.
+  dispatcher_.add("tray.set_tooltip", [this](const CallContext&, const Json& args,
+                                             const Reply& reply) {
+    auto text = args.find("tooltip");
+    if (text == args.end() || !text->is_string() || text->get_ref<const std::string&>().empty() ||
+        utf16Length(text->get_ref<const std::string&>()) > kMaxTrayTooltipLength)
+      throw ArgumentError(
+          "invalid args `tooltip` for command `tray.set_tooltip`: expected a text of 1 to " +
+          std::to_string(kMaxTrayTooltipLength) + " characters");
+    if (tray_) tray_->setTooltip(text->get<std::string>());
+    reply.value(nullptr);
+  });
   addCommandOps(dispatcher_, *this);
   // A click on a notification reaches the pages as an event; the widget
   // opens the tasks window for it.
@@ -74,7 +105,7 @@ int Host::run() {
   }
   for (const auto& window : setup_.config.windows) {
     if (!window.create) continue;
-    if (auto failure = createWindow(window.options)) throw StartupError(*failure);
+    if (auto failure = createWindow(withKeptPosition(window.options))) throw StartupError(*failure);
   }
   // The set-up step: the tray icon. A failure here is a failed start-up.
   try {
@@ -82,6 +113,8 @@ int Host::run() {
   } catch (const std::exception& e) {
     throw StartupError(std::string("the tray icon cannot be created: ") + e.what());
   }
+  // The keyboard's way back to the widget from anywhere.
+  backend_->grabShowShortcut([this] { showMainWindow(); });
   tellDamagedSettings();
   backend_->run();
   ending_ = true;
@@ -112,6 +145,70 @@ void Host::tellDamagedSettings() {
   }
 }
 
+WindowOptions Host::withKeptPosition(WindowOptions options) {
+  if (options.label != "main") return options;
+  try {
+    const auto store = positionStore();
+    const std::vector<MonitorInfo> monitors = backend_->monitors();
+    if (!store || monitors.empty()) return options;
+    Json stored = Json::object();
+    for (const auto& key : store->keys()) stored[key] = store->get(key).value_or(nullptr);
+    const auto kept = keptPositionFor(stored, monitorArrangement(monitors));
+    if (!kept) return options;
+    // The window comes up at its configured size; the page fits it after.
+    const Size size{static_cast<int>(std::lround(options.width * kept->scale)),
+                    static_cast<int>(std::lround(options.height * kept->scale))};
+    const Point at = keepOnScreen(kept->physical, size, monitors);
+    options.x = static_cast<int>(std::lround(at.x / kept->scale));
+    options.y = static_cast<int>(std::lround(at.y / kept->scale));
+    options.center = false;
+  } catch (const std::exception& e) {
+    // A position is a comfort: the widget still opens, where it is configured.
+    std::cerr << "velmorane: the widget's position could not be read: " << e.what() << std::endl;
+  }
+  return options;
+}
+
+std::shared_ptr<JsonStore> Host::positionStore() {
+  // Saved on the store's worker a second after the last move.
+  if (!positionStore_) positionStore_ = stores_->open(kPositionStore, std::chrono::seconds(1));
+  return stores_->find(*positionStore_);
+}
+
+void Host::keepWidgetPosition(NativeWindow& widget) {
+  if (!keepWidgetMoves_ || !widget.isVisible()) return;
+  const auto store = positionStore();
+  if (!store) return;
+  const Point at = widget.outerPosition();
+  if (keptWidgetAt_ && keptWidgetAt_->x == at.x && keptWidgetAt_->y == at.y) return;
+  const std::vector<MonitorInfo> monitors = backend_->monitors();
+  if (monitors.empty()) return;
+  const Json value = keptPositionJson({at, widget.scaleFactor()});
+  store->set("arrangement " + monitorArrangement(monitors), value);
+  store->set("last", value);
+  keptWidgetAt_ = at;
+  stores_->changed(*positionStore_);
+}
+
+void Host::windowMoved(NativeWindow& window) {
+  if (ending_ || !openEntryOf(window) || window.label() != "main") return;
+  try {
+    keepWidgetPosition(window);
+  } catch (const std::exception& e) {
+    std::cerr << "velmorane: the widget's position could not be kept: " << e.what() << std::endl;
+  }
+}
+
+void Host::monitorsChanged() {
+  if (ending_) return;
+  NativeWindow* main = findWindow("main");
+  if (!main) return;
+  // A monitor taken away may leave the widget where nothing shows it.
+  const Point at = main->outerPosition();
+  const Point onScreen = keepOnScreen(at, main->outerSize(), backend_->monitors());
+  if (onScreen.x != at.x || onScreen.y != at.y) main->setPosition(onScreen);
+}
+
 void Host::flushBeforeAbruptEnd() noexcept {
   try {
     stores_->shutdown();
@@ -128,7 +225,7 @@ void Host::showMainWindow() {
     auto config = std::find_if(setup_.config.windows.begin(), setup_.config.windows.end(),
                                [](const WindowConfig& w) { return w.options.label == "main"; });
     if (config == setup_.config.windows.end()) return;
-    if (auto failure = createWindow(config->options)) {
+    if (auto failure = createWindow(withKeptPosition(config->options))) {
       std::cerr << "velmorane: the widget could not be made again: " << *failure << std::endl;
       return;
     }
@@ -238,6 +335,11 @@ void Host::windowClosed(NativeWindow& window) {
   entry->closed = true;
   events_.forget(window.label());
   if (ending_) return;
+  // The window manager may hand the focus anywhere: the widget opened this
+  // window, so the keyboard goes back to it.
+  if (window.label() != "main") {
+    if (NativeWindow* main = findWindow("main"); main && main->isVisible()) main->setFocus();
+  }
   const NativeWindow* gone = &window;
   // Freed on the next turn of the loop, not inside the platform's own
   // close handling.

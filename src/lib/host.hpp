@@ -98,6 +98,8 @@ class Host final : public BackendHost, private EventSink, private CommandHost {
   void receive(NativeWindow& window, std::string_view message) override;
   void pageChanged(NativeWindow& window) override;
   void windowClosed(NativeWindow& window) override;
+  void windowMoved(NativeWindow& window) override;
+  void monitorsChanged() override;
   AssetResponse serve(std::string_view url, const NativeWindow* window) override;
   void broadcast(const std::string& event, const Json& payload) override;
   void flushBeforeAbruptEnd() noexcept override;
@@ -121,6 +123,12 @@ class Host final : public BackendHost, private EventSink, private CommandHost {
   // A label of the configured windows or of a capability's window list.
   bool isKnownLabel(const std::string& label) const;
   std::string bridgeScriptFor(const std::string& label) const;
+  // The widget's options with its kept position, on screen, when there is one.
+  WindowOptions withKeptPosition(WindowOptions options);
+  // The store of the widget's kept positions, opened on first use.
+  std::shared_ptr<JsonStore> positionStore();
+  // Keeps where the widget is now, for the monitors there are now.
+  void keepWidgetPosition(NativeWindow& widget);
 
   Setup setup_;
   const std::thread::id uiThread_ = std::this_thread::get_id();
@@ -134,6 +142,10 @@ class Host final : public BackendHost, private EventSink, private CommandHost {
   std::vector<WindowEntry> windows_;  // oldest first
   std::unique_ptr<TrayIcon> tray_;
   bool ending_ = false;
+  std::optional<std::size_t> positionStore_;
+  // Off while the widget's page moves it for a while (its calendar open).
+  bool keepWidgetMoves_ = true;
+  std::optional<Point> keptWidgetAt_;
 };
 
 }  // namespace velmorane

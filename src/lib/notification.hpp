@@ -16,6 +16,8 @@ namespace velmorane {
 // and szInfo, less their terminating null), and no desktop shows more.
 inline constexpr std::size_t kMaxNoticeTitleLength = 63;
 inline constexpr std::size_t kMaxNoticeBodyLength = 255;
+// What a Windows tray icon's tooltip holds (szTip less its null).
+inline constexpr std::size_t kMaxTrayTooltipLength = 127;
 
 // The host event sent to every window when the user clicks the notification.
 inline constexpr const char* kNotificationActivatedEvent = "notification-activated";

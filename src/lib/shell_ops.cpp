@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib/origin.hpp"
+#include "lib/widget_place.hpp"
 
 namespace velmorane {
 
@@ -107,6 +108,34 @@ void boundByWorkArea(Size& logicalSize, const std::optional<MonitorInfo>& monito
     logicalSize.width = std::min(logicalSize.width, logical(monitor->workAreaSize.width));
   if (monitor->workAreaSize.height > 0)
     logicalSize.height = std::min(logicalSize.height, logical(monitor->workAreaSize.height));
+}
+
+// Logical pixels between a new window and the one that opened it, and what
+// a window manager's frame adds above a decorated window's content.
+constexpr int kBesideGap = 12;
+constexpr int kFrameAllowance = 40;
+
+// A window with no position of its own opens beside its opener, inside the
+// opener's work area: the always-on-top widget would otherwise cover it.
+void placeBesideOpener(WindowOptions& options, const NativeWindow& opener,
+                       const std::optional<MonitorInfo>& monitor) {
+  if (options.x || options.y || !monitor || monitor->scaleFactor <= 0) return;
+  const double scale = monitor->scaleFactor;
+  const auto physical = [scale](int logical) {
+    return static_cast<int>(std::lround(logical * scale));
+  };
+  const Point at = opener.outerPosition();
+  const Size extent = opener.outerSize();
+  const Rect anchor{at.x, at.y, extent.width, extent.height};
+  const Rect area{monitor->workAreaPosition.x, monitor->workAreaPosition.y,
+                  monitor->workAreaSize.width, monitor->workAreaSize.height};
+  if (area.width <= 0 || area.height <= 0) return;
+  const Size size{physical(options.width),
+                  physical(options.height + (options.decorations ? kFrameAllowance : 0))};
+  const Point place = placeBeside(anchor, size, area, physical(kBesideGap));
+  options.x = static_cast<int>(std::lround(place.x / scale));
+  options.y = static_cast<int>(std::lround(place.y / scale));
+  options.center = false;
 }
 
 }  // namespace
@@ -236,6 +265,7 @@ void addWebviewOps(Dispatcher& dispatcher, Shell& shell) {
                        if (options.minWidth) options.minWidth = least.width;
                        if (options.minHeight) options.minHeight = least.height;
                      }
+                     placeBesideOpener(options, *caller, monitor);
                    }
                    if (auto failure = shell.createWindow(options)) {
                      reply.error(*failure);

@@ -106,7 +106,7 @@ for (const row of LANGUAGES) {
         assertEqual(opened.dots, row.dots, 'dots');
         assertEqual([opened.footerDate, opened.footerTasks], [row.footerDate, row.footerTasks], 'footer');
         assertEqual(opened.expanded, 'true', 'aria-expanded while open');
-        await waitForGeometry(browser, { width: 248, height: 406, y: 0 }, 'size while open');
+        await waitForGeometry(browser, { width: 248, height: 406, y: 40 }, 'size while open');
 
         await clickOn(browser, '.calendar__nav[aria-label="Next month"]');
         const next = await waitForTitle(browser, row.next);
@@ -135,9 +135,9 @@ test('the close button closes the panel, and the next opening starts on today\'s
     await waitForGeometry(browser, { width: 220, height: 86 }, 'start');
     await clickOn(browser, '.widget__date');
     await waitForTitle(browser, 'Baisakh 2082');
-    // Clicks land at screen points: let the window finish its lift first
-    // (from y 40 it stops at the work area's top).
-    await waitForGeometry(browser, { width: 248, height: 406, y: 0 }, 'size while open');
+    // Clicks land at screen points: let the window finish growing first
+    // (from y 40 there is no room above, so the panel opens downward).
+    await waitForGeometry(browser, { width: 248, height: 406, y: 40 }, 'size while open');
     await clickOn(browser, '.calendar__nav[aria-label="Next month"]');
     await waitForTitle(browser, 'Jestha 2082');
     await clickOn(browser, '.calendar__nav--close');

@@ -99,7 +99,7 @@ const CONTROL_STEPS = [
     control: '"Background colour"',
     act: (b) => setInputValue(b, colourInput('Background colour'), '#336699'),
     change: { backgroundColor: '#336699' },
-    widget: (w) => w.background === 'rgba(51, 102, 153, 0.65)',
+    widget: (w) => w.background === 'rgba(51, 102, 153, 0.8)',
   },
   {
     control: '"Text colour"',

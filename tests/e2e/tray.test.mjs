@@ -36,6 +36,9 @@ test('the icon registers once a watcher appears: id, tooltip, 32 × 32 pixmap an
     assertEqual(props.Id, 'velmorane-tray', 'Id');
     assertEqual(props.Title, '', 'Title');
     assertEqual(props.ToolTip.title, 'Velmorane', 'tooltip title');
+    // Told by the widget's page: today's BS date, then what is due.
+    assert(/^\S.* \d{4}\n(Nothing due today|Tasks: .+)$/.test(props.ToolTip.text),
+      `tooltip text ${JSON.stringify(props.ToolTip)}`);
     assertEqual(props.ItemIsMenu, false, 'ItemIsMenu');
     assertEqual(props.IconPixmap.map(({ width, height, length }) => [width, height, length]), [[32, 32, 4096]],
       'icon pixmaps');

@@ -53,19 +53,23 @@ for (const { name, settings, closed, open } of SIZES) {
   });
 }
 
-test('the panel lifts the window by its height, stops at the top of the work area and comes back down', async () => {
+test('the panel lifts the window by its height, opens downward where there is no room above, and comes back', async () => {
   await withWidget({}, async (browser) => {
     const monitor = await invoke(browser, 'window.current_monitor');
     assertEqual(monitor.value && monitor.value.workArea.position.y, 0, 'work-area top on the test display');
-    for (const { top, lifted } of [
-      { top: 500, lifted: 180 },
-      { top: 100, lifted: 0 },
-      { top: 320, lifted: 0 },
-      { top: 321, lifted: 1 },
+    for (const { top, lifted, below } of [
+      { top: 500, lifted: 180, below: false },
+      { top: 100, lifted: 100, below: true },
+      { top: 319, lifted: 319, below: true },
+      { top: 320, lifted: 0, below: false },
+      { top: 321, lifted: 1, below: false },
     ]) {
       await setPosition(browser, 60, top);
       await togglePanel(browser, true);
       await waitForGeometry(browser, { x: 60, y: lifted, width: 248, height: 406 }, `opening from ${top}`);
+      // The bar stays where it was on screen: at the window's top when the panel opens below it.
+      const barTop = await browser.execute(() => document.querySelector('.widget__bar').getBoundingClientRect().top);
+      assertEqual(barTop < 10, below, `bar at the window's top (${barTop}) when opening from ${top}`);
       await togglePanel(browser, false);
       await waitForGeometry(browser, { x: 60, y: top, width: 220, height: 86 }, `closing after opening from ${top}`);
     }

@@ -12,6 +12,7 @@
 
 #include "lib/bridge.hpp"
 #include "lib/digest.hpp"
+#include "op_call.hpp"
 
 namespace velmorane {
 namespace {
@@ -36,7 +37,7 @@ class FakeWindow : public NativeWindow {
   void setSize(Size) override {}
   void startDragging() override {}
   double scaleFactor() const override { return 1; }
-  Point outerPosition() const override { return {}; }
+  Point outerPosition() const override { return at; }
   Size innerSize() const override { return {}; }
   Size outerSize() const override { return {}; }
   std::optional<MonitorInfo> currentMonitor() const override { return std::nullopt; }
@@ -45,6 +46,7 @@ class FakeWindow : public NativeWindow {
 
   void navigate(std::string url) { url_ = std::move(url); }
 
+  Point at;
   std::vector<std::string> log;
   std::vector<std::string> scripts;
 
@@ -60,7 +62,14 @@ class NoAutostart : public Autostart {
   bool isEnabled() override { return false; }
 };
 
-class FakeTray : public TrayIcon {};
+class FakeTray : public TrayIcon {
+ public:
+  explicit FakeTray(std::vector<std::string>& tooltips) : tooltips_(tooltips) {}
+  void setTooltip(const std::string& tooltip) override { tooltips_.push_back(tooltip); }
+
+ private:
+  std::vector<std::string>& tooltips_;
+};
 
 // A backend whose loop is a queue the test turns by hand.
 class FakeBackend : public Backend {
@@ -71,6 +80,7 @@ class FakeBackend : public Backend {
     if (refuseWindows) throw std::runtime_error("no web view runtime");
     auto window = std::make_unique<FakeWindow>(options.label, options.url);
     opened.push_back(window.get());
+    openedWith.push_back(options);
     scripts.push_back(bridgeScript);
     return window;
   }
@@ -84,10 +94,11 @@ class FakeBackend : public Backend {
   std::unique_ptr<TrayIcon> createTray(const TraySpec& spec) override {
     if (refuseTray) throw std::runtime_error("no notification area");
     tray = spec;
-    return std::make_unique<FakeTray>();
+    return std::make_unique<FakeTray>(tooltips);
   }
   std::unique_ptr<Autostart> createAutostart() override { return std::make_unique<NoAutostart>(); }
   std::string osName() const override { return "test"; }
+  std::vector<MonitorInfo> monitors() const override { return screens; }
   InstanceClaim claimSingleInstance(std::function<void()>) override { return claim; }
   bool notify(const DesktopNotice& notice) override {
     notices.push_back(notice);
@@ -119,9 +130,12 @@ class FakeBackend : public Backend {
   bool refuseTray = false;
   int quits = 0;
   std::vector<FakeWindow*> opened;
+  std::vector<WindowOptions> openedWith;
+  std::vector<MonitorInfo> screens;
   std::vector<std::string> scripts;
   std::vector<std::string> launched;
   std::optional<TraySpec> tray;
+  std::vector<std::string> tooltips;
   std::vector<DesktopNotice> notices;
   bool notifies = true;
   std::mutex mutex;
@@ -393,6 +407,69 @@ TEST_F(HostTest, ShowRoutineMakesTheWidgetAgainWhenItWasClosed) {
   // Once there, it is the one shown: no second widget.
   host_.showMainWindow();
   EXPECT_EQ(backend_->opened.size(), 3u);
+}
+
+TEST_F(HostTest, TheTrayTooltipIsCheckedAndBoundedBeforeTheTraySeesIt) {
+  std::vector<bool> accepted;
+  backend_->post([&] {
+    for (const Json& args :
+         {Json{{"tooltip", "Velmorane\nPoush 18, 2083\nTasks: 2 due today"}}, Json{{"tooltip", ""}},
+          Json{{"tooltip", 3}}, Json::object(), Json{{"tooltip", std::string(128, 'x')}},
+          Json{{"tooltip", std::string(127, 'x')}}}) {
+      accepted.push_back(test::callOp(host_.dispatcher(), "tray.set_tooltip", args, "main")->ok);
+    }
+  });
+  EXPECT_EQ(host_.run(), 0);
+  EXPECT_EQ(accepted, (std::vector<bool>{true, false, false, false, false, true}));
+  EXPECT_EQ(backend_->tooltips,
+            (std::vector<std::string>{"Velmorane\nPoush 18, 2083\nTasks: 2 due today",
+                                      std::string(127, 'x')}));
+}
+
+TEST_F(HostTest, AClosedSecondaryWindowHandsTheKeyboardBackToTheWidget) {
+  FakeWindow& main = open("main");
+  FakeWindow& settings = open("settings");
+  host_.windowClosed(settings);
+  EXPECT_EQ(main.log, std::vector<std::string>{"focus"});
+}
+
+std::string readFileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+MonitorInfo screenOf(int width, int height) {
+  MonitorInfo m;
+  m.size = m.workAreaSize = {width, height};
+  return m;
+}
+
+TEST(HostPosition, TheWidgetOpensWhereItWasKeptBroughtOntoTheScreenOfNow) {
+  const fs::path folder = fs::temp_directory_path() / "velmorane-host-position";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  {
+    FakeBackend* backend = nullptr;
+    Host host =
+        startingHost(folder, backend, [](FakeBackend& b) { b.screens = {screenOf(1920, 1080)}; });
+    host.createWindow(testConfig().windows[0].options);
+    FakeWindow& main = *backend->opened.back();
+    main.at = {1500, 900};
+    host.windowMoved(main);
+  }  // the host's end writes the store
+  const Json kept = Json::parse(readFileText(folder / "widget-position.json"));
+  EXPECT_EQ(kept["last"], (Json{{"x", 1500}, {"y", 900}, {"scale", 1.0}}));
+  EXPECT_EQ(kept["arrangement 0,0,1920x1080@100"], kept["last"]);
+
+  // The next start is on a smaller screen: the window (800 × 600 as configured) comes onto it.
+  FakeBackend* backend = nullptr;
+  Host host =
+      startingHost(folder, backend, [](FakeBackend& b) { b.screens = {screenOf(1280, 800)}; });
+  host.run();
+  ASSERT_EQ(backend->openedWith.size(), 1u);
+  EXPECT_EQ(std::pair(backend->openedWith[0].x, backend->openedWith[0].y),
+            std::pair(std::optional(480), std::optional(200)));
+  fs::remove_all(folder);
 }
 
 TEST_F(HostTest, ACallSettlesInTheWindowThatMadeIt) {

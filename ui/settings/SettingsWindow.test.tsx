@@ -126,7 +126,7 @@ describe('appearance', () => {
     expect(screen.getByText('0.30')).toBeTruthy();
     fireEvent.click(screen.getByText('Reset appearance'));
     expect(status()).toBe('Appearance reset to defaults.');
-    expect(screen.getByText('0.65')).toBeTruthy();
+    expect(screen.getByText('0.80')).toBeTruthy();
     await waitFor(() =>
       expect(stored()).toEqual({ ...DEFAULT_SETTINGS, timeFormat: '24', showWeekday: true }),
     );

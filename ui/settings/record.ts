@@ -38,7 +38,8 @@ export const DEFAULT_SETTINGS: Readonly<SettingsRecord> = Object.freeze({
   hourlySpeaking: false,
   backgroundColor: '#1e1e2e',
   foregroundColor: '#f5f5f5',
-  backgroundOpacity: 0.65,
+  // Text on the card keeps 4.5:1 and icons 3:1 over a white desktop too.
+  backgroundOpacity: 0.8,
   layout: 'default',
   timeFormat: '12',
   showWeekday: false,

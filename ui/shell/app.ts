@@ -12,6 +12,9 @@ export function getPlatform(): Promise<HostPlatform> { return invoke<HostPlatfor
 
 /** The program's own commands, open to every window. */
 export function hideToTray(): Promise<null> { return invoke<null>('hide_to_tray'); }
+/** What the host's tray tooltip holds, in UTF-16 code units. */
+export const TRAY_TOOLTIP_MAX = 127;
+export function setTrayTooltip(tooltip: string): Promise<null> { return invoke<null>('tray.set_tooltip', { tooltip }); }
 export function quitApp(): Promise<null> { return invoke<null>('quit_app'); }
 export function openExternal(url: string): Promise<null> { return invoke<null>('open_external', { url }); }
 

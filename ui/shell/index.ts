@@ -9,6 +9,8 @@ export {
   getPlatform,
   hideToTray,
   quitApp,
+  setTrayTooltip,
+  TRAY_TOOLTIP_MAX,
   openExternal,
   autostart,
   showNotification,

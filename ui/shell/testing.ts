@@ -117,6 +117,7 @@ export class FakeHost {
       }
       case 'hide_to_tray':
       case 'quit_app':
+      case 'tray.set_tooltip':
       case 'open_external':
       case 'autostart.enable':
       case 'autostart.disable':

@@ -42,6 +42,8 @@ export class AppWindow {
   outerSize(): Promise<PhysicalSize> { return this.call('outer_size'); }
   currentMonitor(): Promise<Monitor | null> { return this.call('current_monitor'); }
   isVisible(): Promise<boolean> { return this.call('is_visible'); }
+  /** Whether the host keeps this window's moves as its place across restarts (the widget's only). */
+  keepMoves(keep: boolean): Promise<void> { return this.call('keep_moves', { keep }); }
 }
 
 export function getCurrentWindow(): AppWindow {

@@ -146,6 +146,11 @@ export function MonthCalendarPanel({
   const footerLunarLine = footerLunar ? lunarLine(footerLunar, language, { dayKey: footerDay, zone }) : undefined;
   const footer = useMemo(() => footerRecord(footerDay, tasks, language), [footerDay, tasks, language]);
 
+  // The keyboard goes into the panel as it opens: Tab then walks the
+  // calendar before the widget's own buttons.
+  const section = useRef<HTMLElement>(null);
+  useEffect(() => section.current?.focus({ preventScroll: true }), []);
+
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onClose();
@@ -228,7 +233,7 @@ export function MonthCalendarPanel({
 
   return (
     // A section, so its header and footer belong to the panel, not the page.
-    <section class="calendar" aria-label="Nepali calendar">
+    <section ref={section} class="calendar" aria-label="Nepali calendar" tabIndex={-1}>
       <MonthHeader
         viewed={viewed}
         onShift={setViewed}
@@ -267,7 +272,7 @@ export function MonthCalendarPanel({
         <p class="calendar__error">{grid.error}</p>
       )}
       {footer && (
-        <footer class="calendar__footer">
+        <footer class="calendar__footer" role="group" aria-label={language === 'np' ? 'दिन' : 'Day'}>
           <span class="calendar__footer-date">{`${footer.weekday} · ${footer.adDate}`}</span>
           {pending && <span class="calendar__footer-tasks">{pending}</span>}
           {footerFestival && (

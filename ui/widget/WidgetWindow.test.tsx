@@ -68,7 +68,8 @@ describe('WidgetWindow view tree', () => {
     const horizontal = settings.layout === 'horizontal';
     const date = $('.widget__date') as HTMLButtonElement;
     expect(date.type).toBe('button');
-    expect(date.getAttribute('title')).toBe(horizontal ? null : date.textContent);
+    // In either layout the tooltip gives the date shown, then the AD date in full.
+    expect(date.getAttribute('title')).toMatch(new RegExp(`^${date.textContent}\n\\w+day, \\d{1,2} \\w+ \\d{4}$`));
     expect($('.widget__divider') !== null).toBe(horizontal);
     expect($('.widget__divider')?.getAttribute('aria-hidden') ?? 'true').toBe('true');
   });
@@ -79,6 +80,15 @@ describe('WidgetWindow view tree', () => {
     expect($('.widget__meridiem')?.textContent).toMatch(/^(AM|PM)$/);
     await broadcast('settings-changed', { ...DEFAULT_SETTINGS, timeFormat: '24' });
     expect($('.widget__meridiem')).toBeNull();
+  });
+
+  it('gives screen readers the time as one phrase, read when reached and never announced', async () => {
+    const { $ } = await open({ clockZone: 'nepal' });
+    const time = $('.widget__time')!;
+    expect([time.getAttribute('role'), time.getAttribute('aria-live')]).toEqual(['timer', 'off']);
+    await waitFor(() => expect(time.getAttribute('aria-label')).toMatch(/^\d\d:\d\d (AM|PM), Nepal time$/));
+    await broadcast('settings-changed', { ...DEFAULT_SETTINGS, timeFormat: '24', nepaliDisplay: true });
+    await waitFor(() => expect(time.getAttribute('aria-label')).toMatch(/^[०-९]{2}:[०-९]{2}$/));
   });
 
   it('takes a broadcast record as a read would: bad members fall back, other payloads are ignored', async () => {
@@ -117,7 +127,7 @@ describe('WidgetWindow view tree', () => {
       'fa-solid fa-gear',
       null,
       'fa-solid fa-minus',
-      'fa-solid fa-xmark',
+      'fa-solid fa-power-off',
     ]);
     expect(actions.every((el) => el.tagName !== 'BUTTON' || (el as HTMLButtonElement).type === 'button')).toBe(true);
   });
@@ -252,6 +262,33 @@ describe('WidgetWindow settings and resizing', () => {
     host.on('window.outer_position', () => ({ x: 40, y: 180 }));
     await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 500 }));
     expect(sizes().at(-1)).toBe('220x86');
+  });
+
+  it('with no room above opens the panel under the bar, keeping moves off while it is open', async () => {
+    host.on('window.outer_position', () => ({ x: 40, y: 40 }));
+    host.on('window.current_monitor', () => ({ workArea: { position: { x: 0, y: 0 }, size: { width: 1280, height: 800 } } }));
+    const { root, $ } = await open();
+    await waitFor(() => expect(host.callsOf('window.keep_moves').at(-1)).toMatchObject({ keep: true }));
+    fireEvent.click($('.widget__date')!);
+    await waitFor(() => expect(root.className).toBe('widget widget--default widget--expanded widget--panel-below'));
+    expect(host.callsOf('window.keep_moves').at(-1)).toMatchObject({ keep: false });
+    await waitFor(() => expect(host.callsOf('window.set_position').at(-1)).toMatchObject({ x: 40, y: 40 }));
+  });
+
+  it('closed by its own button, the panel leaves the widget at rest with the keyboard on the date', async () => {
+    const { root, $ } = await open({ backgroundColor: '#102030', backgroundOpacity: 0.5 });
+    const date = $('.widget__date') as HTMLButtonElement;
+    fireEvent.pointerEnter(root);
+    fireEvent.click(date);
+    await waitFor(() => expect(document.activeElement?.classList.contains('calendar')).toBe(true));
+    expect(root.style.getPropertyValue('--widget-bg')).toBe('rgba(16, 32, 48, 1)');
+    // The window shrinks away from the pointer: no pointerleave follows the click.
+    fireEvent.click(screen.getByRole('button', { name: 'Close the calendar' }));
+    expect($('.widget__panel')).toBeNull();
+    expect(root.style.getPropertyValue('--widget-bg')).toBe('rgba(16, 32, 48, 0.5)');
+    expect(document.activeElement).toBe(date);
+    fireEvent.pointerMove(root);
+    expect(root.style.getPropertyValue('--widget-bg')).toBe('rgba(16, 32, 48, 1)');
   });
 
   it('stops listening and drops a late settings read when closed', async () => {
@@ -414,12 +451,12 @@ describe('WidgetWindow lunar day', () => {
     {
       what: "today's festival, tithi and NS date",
       settings: { clockZone: 'nepal' },
-      title: 'Baisakh 1, 2082\nNew Year · public holiday\nKrishna Pratipada until 06:59 · NS 1145 Chaula Ga 1',
+      title: 'Baisakh 1, 2082\nMonday, 14 April 2025\nNew Year · public holiday\nKrishna Pratipada until 06:59 · NS 1145 Chaula Ga 1',
     },
     {
       what: 'no festival while they are off',
       settings: { clockZone: 'nepal', showFestivals: false },
-      title: 'Baisakh 1, 2082\nKrishna Pratipada until 06:59 · NS 1145 Chaula Ga 1',
+      title: 'Baisakh 1, 2082\nMonday, 14 April 2025\nKrishna Pratipada until 06:59 · NS 1145 Chaula Ga 1',
     },
   ] as const)("tells $what in the date's tooltip in Nepal time, once the pointer has come over the widget", async (row) => {
     vi.useFakeTimers({ toFake: ['Date'] });
@@ -429,7 +466,7 @@ describe('WidgetWindow lunar day', () => {
       const { root, $ } = await open(row.settings);
       await waitFor(() => expect($('.widget__date')?.textContent).toBe('Baisakh 1, 2082'));
       // Nothing loads the reckoning before the pointer comes.
-      expect($('.widget__date')?.title).toBe('Baisakh 1, 2082');
+      expect($('.widget__date')?.title).toBe('Baisakh 1, 2082\nMonday, 14 April 2025');
       fireEvent.pointerEnter(root);
       await waitFor(() => expect($('.widget__date')?.title).toBe(row.title), { timeout: 15_000 });
       // And it stays so: nothing arrives late to change it.

@@ -1,19 +1,30 @@
-import { useCallback, useMemo, useState } from 'preact/hooks';
+import { useCallback, useMemo, useRef, useState } from 'preact/hooks';
+import type { Language } from '../bs';
 import { useHourlyChime } from '../chime';
 import { festivalLine, useFestivals } from '../festivals';
 import { lunarLine, useLunarDays } from '../lunar';
 import { useDailyReminder } from '../reminder';
 import { useSettings } from '../settings';
-import { bellAlertState, dayKeyFromDate, summarizeTasks, watchTasks } from '../tasks';
-import { bellButtonClass, bellTitle, minimiseTitle, widgetRootClass } from './appearance';
+import { bellAlertState, dateFromDayKey, dayKeyFromDate, summarizeTasks, watchTasks } from '../tasks';
+import {
+  bellButtonClass,
+  bellTitle,
+  dateTooltip,
+  minimiseTitle,
+  spokenTime,
+  trayTooltip,
+  widgetRootClass,
+} from './appearance';
 import { NEPAL_ZONE_TITLE } from './clockText';
+
+const zoneSpoken = (language: Language) => (language === 'np' ? 'नेपाल समय' : 'Nepal time');
 import { colorToRgba } from './colors';
 import { bsDayOf, todayKeyIn } from './calendar';
 import { MonthCalendarPanel } from './MonthCalendarPanel';
 import { hideWidgetToTray, openSettingsWindow, openTasksWindow, quitWidget } from './secondaryWindows';
 import { useMinuteClock } from './useMinuteClock';
 import { useRingIndicator } from './useRingIndicator';
-import { useTrayIcon } from './useTrayIcon';
+import { useTrayIcon, useTrayTooltip } from './useTrayIcon';
 import { useWidgetResize } from './useWidgetResize';
 import { useWindowDrag } from './useWindowDrag';
 import { useWindowPlacement } from './useWindowPlacement';
@@ -43,26 +54,34 @@ export function WidgetWindow() {
   const todayBsYear = bsDayOf(now, zone)?.year;
   const festivals = useFestivals(todayBsYear ? [todayBsYear] : [], lunarWanted && settings.showFestivals);
   const todayFestivals = useMemo(() => festivals.filter((day) => day.day === todayKey), [festivals, todayKey]);
-  const dateTitle = [
-    nepaliDate,
+  const lunarLines = [
     festivalLine(todayFestivals, language),
     todayLunar ? lunarLine(todayLunar, language, { dayKey: todayKey, zone }) : null,
-  ]
-    .filter((line) => line !== null)
-    .join('\n');
+  ].filter((line) => line !== null);
+  const dateTitle = dateTooltip(nepaliDate, dateFromDayKey(todayKey), lunarLines.length > 0 ? lunarLines.join('\n') : null);
   const { tasks, isLoading } = watchTasks();
   const { alert, summary } = useMemo(() => {
     const day = dayKeyFromDate(now);
     return { alert: bellAlertState(tasks, day), summary: summarizeTasks(tasks, day) };
   }, [tasks, now]);
 
+  useTrayTooltip(trayTooltip('Velmorane', nepaliDate, summary));
   useHourlyChime(settings.hourlySpeaking, ring, zone);
   // A click on the reminder opens the tasks window, or brings it forward.
   useDailyReminder(tasks, isLoading, openTasksWindow);
   useWindowPlacement(settings.placement);
-  useWidgetResize(settings.layout, settings.showWeekday, expanded);
+  const panelBelow = useWidgetResize(settings.layout, settings.showWeekday, expanded);
   const onPointerDown = useWindowDrag();
-  const collapse = useCallback(() => setExpanded(false), []);
+  const dateButton = useRef<HTMLButtonElement>(null);
+  // The window shrinks away from under the pointer, so no pointerleave comes:
+  // the widget goes back to its at-rest look, and a pointer still over the
+  // bar brings the hover back as soon as it moves. The keyboard goes back to
+  // the date, which opened the panel, rather than to the page.
+  const collapse = useCallback(() => {
+    setExpanded(false);
+    setHovered(false);
+    dateButton.current?.focus();
+  }, []);
 
   const style = {
     '--widget-bg': colorToRgba(settings.backgroundColor, hovered ? 1 : settings.backgroundOpacity),
@@ -72,11 +91,14 @@ export function WidgetWindow() {
 
   return (
     <div
-      class={widgetRootClass({ horizontal, nepali: settings.nepaliDisplay, expanded })}
+      class={widgetRootClass({ horizontal, nepali: settings.nepaliDisplay, expanded, panelBelow })}
       style={style}
       onPointerEnter={() => {
         setHovered(true);
         setLunarWanted(true);
+      }}
+      onPointerMove={() => {
+        if (!hovered) setHovered(true);
       }}
       onPointerLeave={() => setHovered(false)}
       onPointerDown={onPointerDown}
@@ -97,19 +119,25 @@ export function WidgetWindow() {
       )}
       <div class="widget__bar">
         <div class="widget__content">
-          {/* Keyed by layout: a fresh button is the way to drop the tooltip attribute entirely. */}
           <button
-            key={horizontal ? 'horizontal' : 'default'}
+            ref={dateButton}
             type="button"
             class="widget__date"
-            title={horizontal ? undefined : dateTitle}
+            title={dateTitle}
             aria-expanded={expanded ? 'true' : 'false'}
             onClick={() => setExpanded((open) => !open)}
           >
             {nepaliDate}
           </button>
           {horizontal && <span class="widget__divider" aria-hidden="true" />}
-          <span class="widget__time">
+          {/* A timer is never announced on its own (aria-live off): it is read when reached. */}
+          <span
+            class="widget__time"
+            role="timer"
+            aria-live="off"
+            aria-atomic="true"
+            aria-label={spokenTime(time, meridiem, zoneTag === '' ? null : zoneSpoken(language))}
+          >
             {time}
             {meridiem !== '' && <span class="widget__meridiem">{meridiem}</span>}
             {zoneTag !== '' && (
@@ -155,7 +183,8 @@ export function WidgetWindow() {
             aria-label="Exit Velmorane"
             onClick={() => void quitWidget()}
           >
-            <i class="fa-solid fa-xmark" aria-hidden="true" />
+            {/* Not a ×: the calendar's close button is one, and closes only the calendar. */}
+            <i class="fa-solid fa-power-off" aria-hidden="true" />
           </button>
         </div>
       </div>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { BellAlert } from '../tasks';
-import { bellButtonClass, bellTitle, widgetRootClass } from './appearance';
+import { bellButtonClass, bellTitle, dateTooltip, spokenTime, trayTooltip, widgetRootClass } from './appearance';
 import { colorToRgba } from './colors';
 
 describe('colorToRgba', () => {
@@ -46,5 +46,35 @@ describe('class lists', () => {
     [true, 'overdue', 'widget__icon-btn widget__icon-btn--ringing widget__icon-btn--alert-overdue'],
   ])('bell: ringing %s, alert %s', (ringing, alert, classes) => {
     expect(bellButtonClass(ringing, alert)).toBe(classes);
+  });
+});
+
+describe('tooltips and spoken texts', () => {
+  it.each([
+    [{ overdue: 0, today: 0, upcoming: 3 }, 'Velmorane\nPoush 18, 2083\nNothing due today'],
+    [{ overdue: 0, today: 2, upcoming: 0 }, 'Velmorane\nPoush 18, 2083\nTasks: 2 due today'],
+    [{ overdue: 1, today: 2, upcoming: 0 }, 'Velmorane\nPoush 18, 2083\nTasks: 1 past its end date, 2 due today'],
+  ])('the tray tooltip with %o', (summary, text) => {
+    expect(trayTooltip('Velmorane', 'Poush 18, 2083', summary)).toBe(text);
+  });
+
+  it('cuts a tray tooltip to what a tray holds', () => {
+    const text = trayTooltip('Velmorane', 'x'.repeat(200), { overdue: 0, today: 0, upcoming: 0 });
+    expect(text).toHaveLength(127);
+    expect(text.endsWith('…')).toBe(true);
+  });
+
+  it('the date tooltip adds the AD date in full and the lunar day when known', () => {
+    const day = new Date(2027, 0, 2);
+    expect(dateTooltip('Poush 18, 2083', day, null)).toBe('Poush 18, 2083\nSaturday, 2 January 2027');
+    expect(dateTooltip('Poush 18, 2083', day, 'Shukla Tritiya')).toBe('Poush 18, 2083\nSaturday, 2 January 2027\nShukla Tritiya');
+  });
+
+  it.each([
+    ['10:30', 'AM', null, '10:30 AM'],
+    ['22:30', '', null, '22:30'],
+    ['10:30', 'PM', 'Nepal time', '10:30 PM, Nepal time'],
+  ])('speaks %s %s (%s) as "%s"', (time, meridiem, zone, said) => {
+    expect(spokenTime(time, meridiem, zone)).toBe(said);
   });
 });

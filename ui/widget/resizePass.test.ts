@@ -46,6 +46,9 @@ class FakeWindow implements ResizableWindow {
     if (this.monitorError) throw this.monitorError;
     return this.workAreaTop === null ? null : { workArea: { position: { y: this.workAreaTop } } };
   }
+  async keepMoves(keep: boolean) {
+    this.step(`keepMoves ${keep}`);
+  }
   release(): void {
     for (const resolve of this.held.splice(0)) resolve();
   }
@@ -53,10 +56,11 @@ class FakeWindow implements ResizableWindow {
 
 function setup(win = new FakeWindow()) {
   const log = vi.fn();
-  const resizer = new WidgetResizer(() => win, log);
+  const sides: boolean[] = [];
+  const resizer = new WidgetResizer(() => win, log, (below) => sides.push(below));
   const pass = (expanded: boolean, layout = 'default', showWeekday = false) =>
     resizer.request({ layout, showWeekday, expanded });
-  return { win, log, resizer, pass };
+  return { win, log, resizer, pass, sides };
 }
 
 describe('WidgetResizer', () => {
@@ -72,22 +76,45 @@ describe('WidgetResizer', () => {
     expect(resizer.liftOffset).toBe(0);
   });
 
-  it('sets the size before the position', async () => {
+  it('stops keeping moves while the panel is open and sets the size before the position', async () => {
     const { win, pass } = setup();
     await pass(true);
-    expect(win.steps).toEqual(['scaleFactor', 'outerPosition', 'currentMonitor', 'setSize 248x406', 'setPosition 40,180']);
+    expect(win.steps).toEqual([
+      'keepMoves false', 'scaleFactor', 'outerPosition', 'currentMonitor', 'setSize 248x406', 'setPosition 40,180',
+    ]);
+    win.steps.length = 0;
+    await pass(false);
+    expect(win.steps.at(-1)).toBe('keepMoves true');
+    expect(win.steps.filter((s) => s.startsWith('keepMoves'))).toEqual(['keepMoves true']);
   });
 
-  it('stops at the top of the work area and comes back down by what it went up', async () => {
-    const { win, resizer, pass } = setup();
+  it('opens downward without moving when there is no room above, and closes in place', async () => {
+    const { win, resizer, pass, sides } = setup();
     win.scale = 1.5;
     win.y = 100;
     await pass(true);
-    expect(win.y).toBe(0);
-    expect(resizer.liftOffset).toBe(100);
+    expect([win.height, win.y]).toEqual([406, 100]);
+    expect(resizer.liftOffset).toBe(0);
     await pass(false);
     expect(win.y).toBe(100);
-    expect(resizer.liftOffset).toBe(0);
+    expect(sides).toEqual([true, false]);
+  });
+
+  it('tells on which side the panel goes before the window grows', async () => {
+    const win = new FakeWindow();
+    const order: string[] = [];
+    const resizer = new WidgetResizer(() => win, vi.fn(), (below) => order.push(`side ${below} at ${win.steps.length}`));
+    await resizer.request({ layout: 'default', showWeekday: false, expanded: true });
+    expect(order).toEqual(['side false at 4']);
+    expect(win.steps[4]).toBe('setSize 248x406');
+  });
+
+  it('a failing keepMoves is logged and the pass still runs', async () => {
+    const { win, log, pass } = setup();
+    win.failing = 'keepMoves false';
+    await pass(true);
+    expect(log).toHaveBeenCalledWith('[widget] keeping the position failed:', expect.any(Error));
+    expect(win.y).toBe(180);
   });
 
   it('closes relative to wherever the window was dragged meanwhile', async () => {
@@ -121,7 +148,7 @@ describe('WidgetResizer', () => {
     win.y = 100;
     win.workAreaTop = null;
     await pass(true);
-    expect(win.y).toBe(0);
+    expect(win.y).toBe(100);
   });
 
   it('logs a failed monitor lookup and still resizes and moves, without the clamp', async () => {

@@ -1,4 +1,4 @@
-import { nextTop, panelLift, targetWindowSize } from './windowSize';
+import { panelLift, panelPlace, targetWindowSize } from './windowSize';
 
 /** What a resize pass needs of the widget's own window. */
 export interface ResizableWindow {
@@ -10,6 +10,8 @@ export interface ResizableWindow {
   /** Physical pixels. */
   setPosition(x: number, y: number): Promise<void>;
   currentMonitor(): Promise<{ workArea: { position: { y: number } } } | null>;
+  /** Whether the host keeps the window's moves as the place the user chose. */
+  keepMoves(keep: boolean): Promise<void>;
 }
 
 export interface ResizeRequest {
@@ -19,6 +21,8 @@ export interface ResizeRequest {
 }
 
 type Log = (message: string, error: unknown) => void;
+/** Told, before the window grows, on which side of the bar the panel goes. */
+type PanelSide = (below: boolean) => void;
 
 /**
  * Runs resize passes one at a time, in the order they were asked for; each
@@ -34,6 +38,7 @@ export class WidgetResizer {
   constructor(
     private readonly windowOf: () => ResizableWindow,
     private readonly log: Log = (message, error) => console.error(message, error),
+    private readonly onPanelSide: PanelSide = () => {},
   ) {}
 
   get liftOffset(): number {
@@ -56,15 +61,27 @@ export class WidgetResizer {
     try {
       const target = targetWindowSize(layout, showWeekday, expanded);
       const win = this.windowOf();
+      // Moves made for the panel are not where the user put the widget.
+      if (expanded) await this.keepMoves(win, false);
       const scale = await win.scaleFactor();
       const { x, y } = await win.outerPosition();
       const lift = expanded ? panelLift(scale) : 0;
-      const top = nextTop(y, lift, this.offset, await this.workAreaTop(win));
+      const { top, below } = panelPlace(y, lift, this.offset, await this.workAreaTop(win));
+      this.onPanelSide(below);
       await win.setSize(target.width, target.height);
       await win.setPosition(x, top);
       this.offset += y - top;
+      if (!expanded) await this.keepMoves(win, true);
     } catch (error) {
       this.log('[widget] resize failed:', error);
+    }
+  }
+
+  private async keepMoves(win: ResizableWindow, keep: boolean): Promise<void> {
+    try {
+      await win.keepMoves(keep);
+    } catch (error) {
+      this.log('[widget] keeping the position failed:', error);
     }
   }
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { getPlatform } from '../shell';
+import { getPlatform, setTrayTooltip } from '../shell';
 
 /**
  * Whether a tray shows the program's icon, asked again each time the pointer
@@ -18,4 +18,11 @@ export function useTrayIcon(hovered: boolean): boolean {
     return () => { open = false; };
   }, [hovered]);
   return trayIcon;
+}
+
+/** Keeps the tray icon's tooltip at `tooltip`, told again only when it changes. */
+export function useTrayTooltip(tooltip: string): void {
+  useEffect(() => {
+    setTrayTooltip(tooltip).catch((error: unknown) => console.error('[widget] tray tooltip failed:', error));
+  }, [tooltip]);
 }

@@ -4,14 +4,20 @@ import { WidgetResizer } from './resizePass';
 
 /**
  * Fits the window to the layout and the panel: one pass on open and one on
- * every change of layout, weekday or panel, nothing else.
+ * every change of layout, weekday or panel, nothing else. Gives whether the
+ * panel opens under the bar (no room above it).
  */
-export function useWidgetResize(layout: string, showWeekday: boolean, expanded: boolean): void {
-  const [resizer] = useState(() => new WidgetResizer(getCurrentWindow));
+export function useWidgetResize(layout: string, showWeekday: boolean, expanded: boolean): boolean {
+  const [panelBelow, setPanelBelow] = useState(false);
+  const [resizer] = useState(
+    () => new WidgetResizer(getCurrentWindow, undefined, (below) => setPanelBelow(below)),
+  );
 
   useEffect(() => () => resizer.dispose(), [resizer]);
 
   useEffect(() => {
     void resizer.request({ layout, showWeekday, expanded });
   }, [resizer, layout, showWeekday, expanded]);
+
+  return panelBelow;
 }

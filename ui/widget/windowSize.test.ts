@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { reachesDragThreshold } from './drag';
-import { nextTop, panelLift, targetWindowSize, widgetSizeFor } from './windowSize';
+import { panelLift, panelPlace, targetWindowSize, widgetSizeFor } from './windowSize';
 
 describe('widget window size', () => {
   it.each([
@@ -41,18 +41,19 @@ describe('panelLift', () => {
   });
 });
 
-describe('nextTop', () => {
+describe('panelPlace', () => {
   it.each([
-    ['opening with room above', 500, 248, 0, 0, 252],
-    ['opening near the top stops at the work area', 100, 372, 0, 0, 0],
-    ['opening under a top panel stops below it', 100, 248, 0, 40, 40],
-    ['closing moves down by the earlier lift', 252, 0, 248, 0, 500],
-    ['closing after a clamped opening', 0, 0, 100, 0, 100],
-    ['layout change while open keeps the top', 252, 248, 248, 0, 252],
-    ['a window above the work area comes down to it', -30, 0, 0, 0, 0],
-    ['no clamp when the work area is unknown', 100, 372, 0, null, -272],
-  ])('%s', (_name, top, lift, offset, workAreaTop, expected) => {
-    expect(nextTop(top, lift, offset, workAreaTop)).toBe(expected);
+    ['opening with room above lifts', 500, 248, 0, 0, 252, false],
+    ['opening near the top opens downward in place', 100, 372, 0, 0, 100, true],
+    ['opening under a top panel opens downward below it', 30, 248, 0, 40, 40, true],
+    ['closing moves down by the earlier lift', 252, 0, 248, 0, 500, false],
+    ['closing after a downward opening stays', 100, 0, 0, 0, 100, false],
+    ['layout change while open upward keeps the top', 252, 248, 248, 0, 252, false],
+    ['layout change while open downward stays downward', 100, 248, 0, 0, 100, true],
+    ['a window above the work area comes down to it', -30, 0, 0, 0, 0, false],
+    ['no clamp when the work area is unknown', 100, 372, 0, null, -272, false],
+  ])('%s', (_name, top, lift, offset, workAreaTop, expectedTop, below) => {
+    expect(panelPlace(top, lift, offset, workAreaTop)).toEqual({ top: expectedTop, below });
   });
 });
 

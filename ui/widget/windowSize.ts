@@ -35,11 +35,25 @@ export function panelLift(scale: number): number {
   return Math.floor(PANEL_SIZE.height * scale + 0.5);
 }
 
+export interface PanelPlace {
+  /** The window's new top edge, physical pixels. */
+  top: number;
+  /** The panel opens under the bar: there is no room for it above. */
+  below: boolean;
+}
+
 /**
  * New top edge: lifted by what the panel needs beyond what earlier passes
- * already lifted, but never above the work area's top (when it is known).
+ * already lifted. Where that would cross the work area's top (when it is
+ * known) the window is not lifted and the panel opens downward instead, so
+ * the bar stays under the pointer. A window above the work area comes down.
  */
-export function nextTop(top: number, lift: number, liftOffset: number, workAreaTop: number | null): number {
+export function panelPlace(top: number, lift: number, liftOffset: number, workAreaTop: number | null): PanelPlace {
   const wanted = top - (lift - liftOffset);
-  return workAreaTop !== null && wanted < workAreaTop ? workAreaTop : wanted;
+  if (workAreaTop === null || wanted >= workAreaTop) return { top: wanted, below: false };
+  if (lift > 0) {
+    const unlifted = top + liftOffset;
+    return { top: Math.max(unlifted, workAreaTop), below: true };
+  }
+  return { top: workAreaTop, below: false };
 }

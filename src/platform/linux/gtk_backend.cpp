@@ -100,10 +100,33 @@ GtkBackend::GtkBackend(BackendHost& host, const BackendOptions& options)
   icon_ = iconPixbuf(options.iconRgba);
   if (!icon_) throw std::runtime_error("the window icon cannot be made from the embedded image");
   gtk_window_set_default_icon(icon_.get());
+
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    g_signal_connect(display, "monitor-added", G_CALLBACK(onMonitorsChanged), this);
+    g_signal_connect(display, "monitor-removed", G_CALLBACK(onMonitorsChanged), this);
+  }
 }
 
 GtkBackend::~GtkBackend() {
   if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
+  if (GdkDisplay* display = gdk_display_get_default())
+    g_signal_handlers_disconnect_by_data(display, this);
+}
+
+std::vector<MonitorInfo> GtkBackend::monitors() const {
+  std::vector<MonitorInfo> list;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return list;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i)
+    if (GdkMonitor* monitor = gdk_display_get_monitor(display, i))
+      list.push_back(monitorInfoOf(monitor));
+  return list;
+}
+
+void GtkBackend::onMonitorsChanged(GdkDisplay*, GdkMonitor*, gpointer self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  // After GDK has the new geometry of every monitor, not in between.
+  backend->post([backend] { backend->host_.monitorsChanged(); });
 }
 
 std::string GtkBackend::bridgePostFunction() const {

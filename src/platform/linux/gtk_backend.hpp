@@ -13,6 +13,7 @@
 #include "lib/backend.hpp"
 #include "platform/linux/glib_ptr.hpp"
 #include "platform/linux/notifier.hpp"
+#include "platform/linux/show_shortcut.hpp"
 #include "platform/linux/single_instance.hpp"
 
 namespace velmorane::gtk {
@@ -38,8 +39,12 @@ class GtkBackend final : public Backend {
   std::unique_ptr<TrayIcon> createTray(const TraySpec& spec) override;
   std::unique_ptr<Autostart> createAutostart() override;
   std::string osName() const override { return "linux"; }
+  std::vector<MonitorInfo> monitors() const override;
   InstanceClaim claimSingleInstance(std::function<void()> onAnotherStart) override;
   bool askStartAnyway(const StartAnywayQuestion& question) override;
+  void grabShowShortcut(std::function<void()> onPress) override {
+    showShortcut_ = std::make_unique<ShowShortcut>(std::move(onPress));
+  }
   void tellWayBack() override { notifier_.widgetHiddenWithoutTray(); }
   bool notify(const DesktopNotice& notice) override { return notifier_.notify(notice); }
 
@@ -56,6 +61,7 @@ class GtkBackend final : public Backend {
 
  private:
   static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+  static void onMonitorsChanged(GdkDisplay*, GdkMonitor*, gpointer self);
   void serve(WebKitURISchemeRequest* request);
   WebWindow* windowOfView(WebKitWebView* view) const;
 #ifdef VELMORANE_AUTOMATION
@@ -77,6 +83,7 @@ class GtkBackend final : public Backend {
   GObjectPtr<GdkPixbuf> icon_;
   std::unique_ptr<GMainLoop, Releaser<g_main_loop_unref>> loop_;
   std::vector<WebWindow*> windows_;  // alive, oldest first; owned by the core
+  std::unique_ptr<ShowShortcut> showShortcut_;
 };
 
 }  // namespace velmorane::gtk

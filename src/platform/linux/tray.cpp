@@ -429,7 +429,12 @@ GVariant* Tray::Impl::property(const gchar* name) const {
   }
   if (key == "OverlayIconPixmap" || key == "AttentionIconPixmap") return noPixmaps();
   if (key == "ToolTip") {
-    return g_variant_new("(s@a(iiay)ss)", "", noPixmaps(), spec.tooltip.c_str(), "");
+    // The first line is the tooltip's title, the rest its text.
+    const std::string& tip = spec.tooltip;
+    const auto end = tip.find('\n');
+    const std::string title = tip.substr(0, end);
+    const std::string body = end == std::string::npos ? "" : tip.substr(end + 1);
+    return g_variant_new("(s@a(iiay)ss)", "", noPixmaps(), title.c_str(), body.c_str());
   }
   if (key == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   if (key == "Menu") return g_variant_new_object_path(kMenuPath);
@@ -439,6 +444,19 @@ GVariant* Tray::Impl::property(const gchar* name) const {
 Tray::Tray(const TraySpec& spec) : impl_(std::make_unique<Impl>(spec)) {}
 
 Tray::~Tray() = default;
+
+void Tray::setTooltip(const std::string& tooltip) {
+  impl_->spec.tooltip = tooltip;
+  if (impl_->statusIcon) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_status_icon_set_tooltip_text(impl_->statusIcon.get(), tooltip.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+  // A host reads the property again when told.
+  if (impl_->bus && impl_->registrationId != 0)
+    g_dbus_connection_emit_signal(impl_->bus.get(), nullptr, kItemPath,
+                                  "org.kde.StatusNotifierItem", "NewToolTip", nullptr, nullptr);
+}
 
 bool Tray::shown() const {
   if (impl_->registered) return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "lib/backend.hpp"
 
@@ -19,6 +20,7 @@ class Tray final : public TrayIcon {
   Tray(const Tray&) = delete;
   // Whether a tray holds the icon now (registered, or docked as XEmbed).
   bool shown() const override;
+  void setTooltip(const std::string& tooltip) override;
   Tray& operator=(const Tray&) = delete;
 
  private:

@@ -58,6 +58,21 @@ GObjectPtr<WebKitUserContentManager> contentManagerFor(const std::string& script
 
 }  // namespace
 
+MonitorInfo monitorInfoOf(GdkMonitor* monitor) {
+  int s = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  GdkRectangle geometry{}, workArea{};
+  gdk_monitor_get_geometry(monitor, &geometry);
+  gdk_monitor_get_workarea(monitor, &workArea);
+  MonitorInfo info;
+  if (const char* model = gdk_monitor_get_model(monitor)) info.name = model;
+  info.scaleFactor = s;
+  info.position = {geometry.x * s, geometry.y * s};
+  info.size = {geometry.width * s, geometry.height * s};
+  info.workAreaPosition = {workArea.x * s, workArea.y * s};
+  info.workAreaSize = {workArea.width * s, workArea.height * s};
+  return info;
+}
+
 WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& options,
                      const std::string& bridgeScript)
     : backend_(backend), options_(options) {
@@ -273,7 +288,10 @@ void WebWindow::settleWaiters(bool all) {
 
 gboolean WebWindow::onConfigure(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  guarded("configure", [&] { window->settleWaiters(false); });
+  guarded("configure", [&] {
+    window->settleWaiters(false);
+    window->backend_.host().windowMoved(*window);
+  });
   return FALSE;
 }
 
@@ -322,18 +340,7 @@ std::optional<MonitorInfo> WebWindow::currentMonitor() const {
     monitor = gdk_display_get_monitor_at_point(display, x, y);
   }
   if (!monitor) return std::nullopt;
-  int s = std::max(1, gdk_monitor_get_scale_factor(monitor));
-  GdkRectangle geometry{}, workArea{};
-  gdk_monitor_get_geometry(monitor, &geometry);
-  gdk_monitor_get_workarea(monitor, &workArea);
-  MonitorInfo info;
-  if (const char* model = gdk_monitor_get_model(monitor)) info.name = model;
-  info.scaleFactor = s;
-  info.position = {geometry.x * s, geometry.y * s};
-  info.size = {geometry.width * s, geometry.height * s};
-  info.workAreaPosition = {workArea.x * s, workArea.y * s};
-  info.workAreaSize = {workArea.width * s, workArea.height * s};
-  return info;
+  return monitorInfoOf(monitor);
 }
 
 bool WebWindow::isVisible() const { return gtk_widget_get_visible(GTK_WIDGET(window_.get())); }

@@ -13,6 +13,9 @@
 
 namespace velmorane::gtk {
 
+// A monitor as the core sees it, in physical pixels.
+MonitorInfo monitorInfoOf(GdkMonitor* monitor);
+
 class GtkBackend;
 
 class WebWindow final : public NativeWindow {

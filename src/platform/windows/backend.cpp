@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "lib/backend.hpp"
 #include "lib/origin.hpp"
@@ -146,6 +147,35 @@ class WinBackend final : public Backend {
   }
 
   std::string osName() const override { return "windows"; }
+
+  std::vector<MonitorInfo> monitors() const override {
+    std::vector<MonitorInfo> list;
+    const double scale = static_cast<double>(dpiForWindow(nullptr)) / USER_DEFAULT_SCREEN_DPI;
+    struct Walk {
+      std::vector<MonitorInfo>* list;
+      double scale;
+    } walk{&list, scale};
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+          auto* w = reinterpret_cast<Walk*>(data);
+          MONITORINFOEXW info{};
+          info.cbSize = sizeof info;
+          if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+          MonitorInfo m;
+          m.scaleFactor = w->scale;
+          m.position = {info.rcMonitor.left, info.rcMonitor.top};
+          m.size = {info.rcMonitor.right - info.rcMonitor.left,
+                    info.rcMonitor.bottom - info.rcMonitor.top};
+          m.workAreaPosition = {info.rcWork.left, info.rcWork.top};
+          m.workAreaSize = {info.rcWork.right - info.rcWork.left,
+                            info.rcWork.bottom - info.rcWork.top};
+          w->list->push_back(m);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    return list;
+  }
 
   InstanceClaim claimSingleInstance(std::function<void()> onAnotherStart) override {
     onAnotherStart_ = std::move(onAnotherStart);

@@ -97,6 +97,7 @@ TopWindow::Hooks WebWindow::hooks() {
   };
   h.moved = [this] {
     if (controller_) controller_->NotifyParentWindowPositionChanged();
+    context_.host.windowMoved(*this);
   };
   h.focused = [this] {
     if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
