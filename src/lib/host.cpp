@@ -298,8 +298,9 @@ DesktopNotice damagedSettingsNotice(const std::string& productName, const std::s
 StartAnywayQuestion startAnywayQuestion(const std::string& productName) {
   return {productName + " is already running",
           productName + " is already running but is not answering.",
-          "Start another copy anyway? While both run, changes made in one may be lost when the "
-          "other saves.",
+          "Start another copy anyway? Each copy takes in what the other saved before it "
+          "saves; where both changed the same thing, the later change is not saved and that "
+          "copy says so.",
           "Start anyway", "Don't start"};
 }
 

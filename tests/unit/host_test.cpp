@@ -430,6 +430,11 @@ TEST_F(HostTest, AnswersForAClosedWindowGoNowhere) {
 TEST_F(HostTest, ACallAnsweredFromTheWorkerSettlesOnceOnTheUiThread) {
   FakeWindow& main = open("main");
   host_.receive(main, R"({"id":1,"op":"store.load","args":{"path":"x.json"}})");
+  // The file is read on the worker.
+  for (int i = 0; i < 500 && main.scripts.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    backend_->turn();
+  }
   ASSERT_EQ(main.scripts, std::vector<std::string>{settleScript(1, true, 0)});
   host_.receive(main, R"({"id":2,"op":"store.set","args":{"rid":0,"key":"k","value":1}})");
   host_.receive(main, R"({"id":3,"op":"store.save","args":{"rid":0}})");

@@ -243,6 +243,7 @@ function afterPaint(): Promise<void> {
 
 async function write(book: Book, change: TaskChange, shownFirst: boolean): Promise<Task[]> {
   let next: Task[];
+  let merged = false;
   try {
     // Setting the whole list takes a long list's serialisation: the page shows
     // its change on screen first.
@@ -250,7 +251,13 @@ async function write(book: Book, change: TaskChange, shownFirst: boolean): Promi
     const store = await openTaskStore();
     next = applyChange(await stored(book), change);
     await store.set(TASKS_KEY, next);
-    await store.save();
+    const saved = await store.save();
+    // Another copy's tasks were taken in: this page reads them, and the
+    // length it sends makes every other window read them too.
+    if (saved?.merged) {
+      merged = true;
+      next = normalizeTaskList(await store.get(TASKS_KEY));
+    }
   } catch (error) {
     // The change is dropped and whatever the host holds now is shown again.
     book.pending.shift();
@@ -259,6 +266,7 @@ async function write(book: Book, change: TaskChange, shownFirst: boolean): Promi
   }
   book.stored = next;
   book.pending.shift();
+  if (merged) show(book);
   const payload: TasksChangedPayload = { ...change, length: next.length, writer: book.writer };
   await emit(TASKS_CHANGED_EVENT, payload);
   return next;
