@@ -34,7 +34,10 @@ describe('cleanTitle', () => {
       'a\t\n\v\f\r \u00a0\u1680\u2000\u2005\u200a\u2028\u2029\u202f\u205f\u3000\ufeffb',
       'a b',
     ],
-    ['characters outside the set stay', '\u0085a\u180eb\u200bc', '\u0085a\u180eb\u200bc'],
+    ['characters outside the set stay', 'a\u180eb\u200bc', 'a\u180eb\u200bc'],
+    // A title the host would refuse in the reminder, pasted or in an old file.
+    ['control characters become spaces', 'Pay\u0001rent\u007f \u001b[1mnow\u0002', 'Pay rent [1mnow'],
+    ['a C1 control (NEL) too', '\u0085a\u0085b\u009f', 'a b'],
     ['only white space', ' \u00a0\u3000\ufeff ', ''],
     ['300 letters cut to 255', letters(300), letters(255)],
     ['255 letters kept', letters(255), letters(255)],

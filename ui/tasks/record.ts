@@ -35,12 +35,16 @@ const WHITE_SPACE_RUN = new RegExp(`[${WHITE_SPACE}]+`, 'g');
 const LEADING_WHITE_SPACE = new RegExp(`^[${WHITE_SPACE}]+`);
 const TRAILING_WHITE_SPACE = new RegExp(`[${WHITE_SPACE}]+$`);
 
+// C0 and C1 controls and DEL: no desktop shows them, and the host refuses them in a notice.
+// eslint-disable-next-line no-control-regex
+const CONTROL = /[\u0000-\u001f\u007f-\u009f]/g;
+
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
 export function cleanTitle(value: unknown): string {
   if (typeof value !== 'string') return '';
   // A lone surrogate cannot travel as JSON to the host: it is dropped.
-  let title = value.replace(LONE_SURROGATE, '').replace(WHITE_SPACE_RUN, ' ').replace(LEADING_WHITE_SPACE, '').replace(TRAILING_WHITE_SPACE, '');
+  let title = value.replace(LONE_SURROGATE, '').replace(CONTROL, ' ').replace(WHITE_SPACE_RUN, ' ').replace(LEADING_WHITE_SPACE, '').replace(TRAILING_WHITE_SPACE, '');
   if (title.length > MAX_TITLE_LENGTH) {
     title = title.slice(0, MAX_TITLE_LENGTH);
     // Drop a high surrogate left without its partner by the cut.
