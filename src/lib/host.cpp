@@ -38,9 +38,16 @@ Host::Host(Setup setup, const BackendFactory& makeBackend) : setup_(std::move(se
   addCommandOps(dispatcher_, *this);
   // A click on a notification reaches the pages as an event; the widget
   // opens the tasks window for it.
-  addNotificationOps(dispatcher_, [this](const std::string& title, const std::string& body) {
-    return backend_->notify(DesktopNotice{
-        title, body, [this] { broadcast(kNotificationActivatedEvent, nullptr); }, "Open tasks"});
+  // The page's tag comes back with the click: what the notice was about.
+  addNotificationOps(dispatcher_, [this](const NoticeRequest& request, NoticeAnswer answered) {
+    DesktopNotice notice{request.title, request.body,
+                         [this, tag = request.tag] {
+                           broadcast(kNotificationActivatedEvent,
+                                     tag.empty() ? Json(nullptr) : Json(tag));
+                         },
+                         "Open tasks"};
+    notice.stays = true;
+    backend_->notifyAnswered(notice, std::move(answered));
   });
 }
 

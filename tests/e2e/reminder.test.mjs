@@ -4,7 +4,7 @@
 // due; its click opens the tasks window.
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  DEFAULT_SETTINGS_RECORD, assertEqual, launch, quit, readStore, resetData, test, waitFor, writeStoreFile,
+  DEFAULT_SETTINGS_RECORD, assertEqual, launch, quit, readStore, resetData, switchToLabel, test, waitFor, writeStoreFile,
 } from './harness.mjs';
 import { openLabels, startNotifications } from './lib-desktop.mjs';
 
@@ -19,12 +19,12 @@ function seededTask(id, title, endDate) {
  * the given tasks, the reminder at `remindAt` and, when given, the day it
  * was last shown; the data folder starts and ends clean.
  */
-async function withReminder({ fakeTime, tasks, remindAt = '09:00', shownOn }, body) {
+async function withReminder({ fakeTime, tasks, remindAt = '09:00', shownOn, service = [] }, body) {
   resetData();
   writeStoreFile('settings.json', 'settings', { ...DEFAULT_SETTINGS_RECORD, remindAt });
   writeStoreFile('tasks.json', 'tasks', tasks);
   if (shownOn) writeStoreFile('reminder.json', 'shownOn', shownOn);
-  const notices = await startNotifications();
+  const notices = await startNotifications(service);
   const browser = await launch({ fakeTime });
   try {
     await body(browser, notices);
@@ -49,10 +49,20 @@ test('at the reminder time one notice tells of the tasks due, and its click open
     assertEqual([notice.app, notice.summary, notice.body], ['Velmorane', '1 task due today, 1 overdue', 'Pay the school fee\nSend the invoice'],
       'the notice');
     assertEqual(notice.actions[0], 'default', 'the notice has a default action');
+    // It stays until dismissed and carries the program's icon.
+    assertEqual([notice.timeout, notice.urgency, notice.resident], [0, 2, true], 'timeout, urgency, resident');
+    assertEqual([notice.icon, notice.image], ['com.velmorane.widget', [32, 32, 32 * 32 * 4]], 'the icon');
     await waitFor(null, () => readStore('reminder.json')?.shownOn === TODAY, 'the day shown was not stored');
     assertEqual(await openLabels(browser), ['main'], 'windows before the click');
     await notices.invoke(notice.id);
     await waitFor(browser, async () => (await openLabels(browser)).includes('tasks'), 'the click did not open the tasks window');
+    // The reminder was about an overdue task: the window shows that filter.
+    await switchToLabel(browser, 'tasks');
+    await waitFor(browser, () => browser.execute(() => document.querySelector('.tasks__chip--active')?.textContent ?? ''),
+      'no active filter');
+    const active = await browser.execute(() => document.querySelector('.tasks__chip--active')?.textContent ?? '');
+    assertEqual(active.startsWith('Overdue'), true, `the active filter (${active})`);
+    await switchToLabel(browser, 'main');
     await sleep(2000);
     assertEqual(noticesSent(notices).length, 1, 'notices sent');
   });
@@ -86,3 +96,15 @@ test('no notice when nothing is due, nor when the reminder is off', async () => 
     });
   }
 });
+
+test('a notice the service refuses, or never answers, is not counted as shown', async () => {
+  const tasks = [seededTask('invoice', 'Send the invoice', TODAY)];
+  for (const service of [['--refuse'], ['--silent']]) {
+    await withReminder({ fakeTime: `${TODAY} 12:00:00`, tasks, service }, async (_browser, notices) => {
+      await notices.next('notify', 30000);
+      // The notifier waits 25 s for an answer before it gives up.
+      await sleep(service[0] === '--silent' ? 30000 : 4000);
+      assertEqual(readStore('reminder.json'), null, `reminder.json after ${service[0]}`);
+    });
+  }
+}, { timeout: 180000 });

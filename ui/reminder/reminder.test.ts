@@ -45,12 +45,17 @@ describe('reminderNotice', () => {
   it.each<[string, Task[], DesktopNotice | null]>([
     ['nothing at all', [], null],
     ['only upcoming and completed tasks', [task('Later', '2025-04-15'), task('Done', TODAY, true)], null],
-    ['one due today', [task('Pay rent', TODAY)], { title: '1 task due today', body: 'Pay rent' }],
-    ['overdue only', [task('Call home', '2025-04-10'), task('Pay fee', '2025-04-13')], { title: '2 tasks overdue', body: 'Call home\nPay fee' }],
+    ['one due today', [task('Pay rent', TODAY)], { title: '1 task due today', body: 'Pay rent', tag: 'today' }],
+    ['overdue only', [task('Call home', '2025-04-10'), task('Pay fee', '2025-04-13')], { title: '2 tasks overdue', body: 'Call home\nPay fee', tag: 'overdue' }],
     [
       'both, overdue ones listed first, the rest counted',
       [task('A', '2025-04-10'), task('B', TODAY), task('C', TODAY), task('D', TODAY)],
-      { title: '3 tasks due today, 1 overdue', body: 'A\nB\nC\nand 1 more' },
+      { title: '3 tasks due today, 1 overdue', body: 'A\nB\nC\nand 1 more', tag: 'overdue' },
+    ],
+    [
+      'a title the host would refuse, from a file written before titles were cleaned',
+      [task('Pay\u0001rent\u001b', TODAY), task('Call\u007fhome', TODAY)],
+      { title: '2 tasks due today', body: 'Pay rent \nCall home', tag: 'today' },
     ],
   ])('%s', (_name, tasks, expected) => {
     expect(reminderNotice(tasks, TODAY)).toEqual(expected);

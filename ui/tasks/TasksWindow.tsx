@@ -8,11 +8,10 @@ import { TaskForm } from './TaskForm';
 import { TaskList } from './TaskList';
 import { NO_CARDS, WRITE_FAILED_MESSAGE, WRITE_MESSAGES, cardTransition } from './cardState';
 import type { CardEffect, CardEvent, CardState, WriteKind } from './cardState';
-import { watchTasks, watchTodayKey } from './hooks';
+import { watchStatusFilter, watchTasks, watchTodayKey } from './hooks';
 import { deleteTask, moveTaskToNextDay, setTaskCompleted, skipTaskOccurrence, takeTasksNotice } from './store';
 import { bounds, boundsCounts, entryAt, visibleRuns } from './taskBook';
 import { emptyListText, subtitleText } from './taskEntries';
-import type { StatusFilter } from './taskEntries';
 import '../styles/tasks.css';
 
 const WRITES: Readonly<Record<WriteKind, (id: string) => Promise<unknown>>> = {
@@ -28,7 +27,7 @@ export function TasksWindow() {
   const { tasks, isLoading } = watchTasks();
   const today = watchTodayKey();
   const language = useSettings().nepaliDisplay ? 'np' : 'en';
-  const [filter, setFilter] = useState<StatusFilter>('pending');
+  const [filter, setFilter] = watchStatusFilter();
   const [range, setRange] = useState<DateRange>(NO_RANGE);
   const [cards, setCards] = useState<CardState>(NO_CARDS);
   const [status, setStatus] = useState('');

@@ -42,6 +42,8 @@ export {
   visibleEntries,
   subtitleText,
   emptyListText,
+  statusFilterOf,
+  TASKS_FILTER_EVENT,
 } from './taskEntries';
 export type { StatusFilter, TaskEntry, TaskCounts } from './taskEntries';
 export { adDateText, bsDateText, timestampText, timesText } from './dateTexts';

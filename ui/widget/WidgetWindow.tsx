@@ -48,7 +48,7 @@ export function WidgetWindow() {
 
   useHourlyChime(settings.hourlySpeaking, ring, zone);
   // A click on the reminder opens the tasks window, or brings it forward.
-  useDailyReminder(tasks, isLoading, openTasksWindow);
+  useDailyReminder(tasks, isLoading, (filter) => void openTasksWindow(filter));
   useWindowPlacement(settings.placement);
   useWidgetResize(settings.layout, settings.showWeekday, expanded);
   const onPointerDown = useWindowDrag();
