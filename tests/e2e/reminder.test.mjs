@@ -2,11 +2,14 @@
 // on the run's private session bus: one notice at the reminder's time, one at
 // start once the time has passed, none again that day, none when nothing is
 // due; its click opens the tasks window.
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
 import {
   DEFAULT_SETTINGS_RECORD, assertEqual, launch, quit, readStore, resetData, switchToLabel, test, waitFor, writeStoreFile,
 } from './harness.mjs';
-import { openLabels, startNotifications } from './lib-desktop.mjs';
+import { gdbusCall, nameHasOwner, openLabels, startNotifications } from './lib-desktop.mjs';
 
 const TODAY = '2025-04-14';
 
@@ -108,3 +111,38 @@ test('a notice the service refuses, or never answers, is not counted as shown', 
     });
   }
 }, { timeout: 180000 });
+
+test('a service D-Bus starts on demand is started, and the notice counts once it took it', async () => {
+  // As stock Xfce's: installed as an activatable service, not running.
+  const services = path.join(process.env.XDG_DATA_HOME, 'dbus-1', 'services');
+  const file = path.join(services, 'org.freedesktop.Notifications.service');
+  const log = path.join(process.env.XDG_CACHE_HOME, 'activated-notifications.log');
+  const helper = path.join(path.dirname(fileURLToPath(import.meta.url)), 'helpers', 'fake_notifications.py');
+  mkdirSync(services, { recursive: true });
+  rmSync(log, { force: true });
+  writeFileSync(file, `[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=${helper} --no-stdin --log ${log}\n`);
+  resetData();
+  writeStoreFile('settings.json', 'settings', { ...DEFAULT_SETTINGS_RECORD, remindAt: '09:00' });
+  writeStoreFile('tasks.json', 'tasks', [seededTask('invoice', 'Send the invoice', TODAY)]);
+  assertEqual(nameHasOwner('org.freedesktop.Notifications'), false, 'a service running before the start');
+  const browser = await launch({ fakeTime: `${TODAY} 12:00:00` });
+  try {
+    const notice = await waitFor(null, () => {
+      if (!existsSync(log)) return null;
+      return readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line))
+        .find((e) => e.event === 'notify') ?? null;
+    }, 'the started service got no notice', 30000);
+    assertEqual(notice.summary, '1 task due today', 'the notice');
+    await waitFor(null, () => readStore('reminder.json')?.shownOn === TODAY, 'the day shown was not stored');
+  } finally {
+    await quit(browser);
+    rmSync(file, { force: true });
+    if (nameHasOwner('org.freedesktop.Notifications')) {
+      const pid = /uint32 (\d+)/.exec(gdbusCall('org.freedesktop.DBus', '/org/freedesktop/DBus',
+        'org.freedesktop.DBus.GetConnectionUnixProcessID', 'org.freedesktop.Notifications'))[1];
+      process.kill(Number(pid));
+      await waitFor(null, () => !nameHasOwner('org.freedesktop.Notifications'), 'the started service did not stop');
+    }
+    resetData();
+  }
+});

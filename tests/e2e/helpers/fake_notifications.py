@@ -11,7 +11,9 @@ object a line:
 
 Options: --refuse answers every Notify with an error; --silent never answers
 one (the caller's own timeout ends the call); --no-markup leaves body-markup
-out of the capabilities (the default lists it).
+out of the capabilities (the default lists it). --log FILE appends the reports
+to FILE as well and --no-stdin takes no commands: as D-Bus starts it on demand,
+with standard input and output closed.
 
 Commands on standard input, one a line: "invoke ID ACTION" emits
 ActionInvoked(ID, ACTION); "close ID" emits NotificationClosed(ID, 2).
@@ -24,6 +26,8 @@ import sys
 REFUSE = "--refuse" in sys.argv
 SILENT = "--silent" in sys.argv
 MARKUP = "--no-markup" not in sys.argv
+NO_STDIN = "--no-stdin" in sys.argv
+LOG = sys.argv[sys.argv.index("--log") + 1] if "--log" in sys.argv else None
 
 from gi.repository import Gio, GLib
 
@@ -53,7 +57,12 @@ XML = """
 
 
 def report(**fields):
-    print(json.dumps(fields), flush=True)
+    line = json.dumps(fields)
+    if LOG:
+        with open(LOG, "a", encoding="utf-8") as log:
+            log.write(line + "\n")
+    if not NO_STDIN:
+        print(line, flush=True)
 
 
 def main():
@@ -123,8 +132,9 @@ def main():
         report(event="sent", command=line.strip())
         return True
 
-    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
-                      GLib.IOCondition.IN | GLib.IOCondition.HUP, on_stdin)
+    if not NO_STDIN:
+        GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
+                          GLib.IOCondition.IN | GLib.IOCondition.HUP, on_stdin)
     loop.run()
     Gio.bus_unown_name(owner)
     bus.flush_sync(None)
