@@ -25,6 +25,10 @@ describe('isReminderDue', () => {
     ['shown today already', at('17:30'), '09:00', TODAY, false],
     ['off', at('17:30'), null, null, false],
     ['a time at midnight', at('00:00'), '00:00', null, true],
+    // Back into the day before (a resume, a zone change): shown already.
+    ['shown on the next day', at('17:30'), '09:00', '2025-04-15', false],
+    ['shown two days ahead', at('17:30'), '09:00', '2025-04-16', false],
+    ['shown far ahead by a wrong clock', at('17:30'), '09:00', '2030-01-01', true],
   ])('%s', (_name, now, remindAt, shownOn, expected) => {
     expect(isReminderDue(now, remindAt, shownOn)).toBe(expected);
   });
