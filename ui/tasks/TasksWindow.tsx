@@ -6,7 +6,7 @@ import { TaskDetailCard } from './TaskDetailCard';
 import { NO_RANGE, TaskFilters, type DateRange } from './TaskFilters';
 import { TaskForm } from './TaskForm';
 import { TaskList } from './TaskList';
-import { NO_CARDS, WRITE_FAILED_MESSAGE, WRITE_MESSAGES, cardTransition } from './cardState';
+import { NO_CARDS, WRITE_FAILED_MESSAGE, cardTransition, writeMessage } from './cardState';
 import type { CardEffect, CardEvent, CardState, WriteKind } from './cardState';
 import { watchStatusFilter, watchTasks, watchTodayKey } from './hooks';
 import { deleteTask, moveTaskToNextDay, setTaskCompleted, skipTaskOccurrence, takeTasksNotice } from './store';
@@ -64,8 +64,8 @@ export function TasksWindow() {
 
   const runWrite = async (effect: CardEffect) => {
     try {
-      await WRITES[effect.write](effect.id);
-      report(WRITE_MESSAGES[effect.write]);
+      const stored = await WRITES[effect.write](effect.id);
+      report(writeMessage(effect.write, effect.id, stored));
     } catch (error) {
       console.error('[tasks] write failed:', error);
       report(WRITE_FAILED_MESSAGE);

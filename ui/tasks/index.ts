@@ -48,5 +48,5 @@ export {
 export type { StatusFilter, TaskEntry, TaskCounts } from './taskEntries';
 export { adDateText, bsDateText, timestampText, timesText } from './dateTexts';
 export { followDay } from './followDay';
-export { NO_CARDS, WRITE_MESSAGES, WRITE_FAILED_MESSAGE, cardTransition } from './cardState';
+export { NO_CARDS, WRITE_MESSAGES, WRITE_FAILED_MESSAGE, LAST_OCCURRENCE_MESSAGE, cardTransition, writeMessage } from './cardState';
 export type { CardState, CardEvent, CardEffect, ConfirmKind, WriteKind } from './cardState';
