@@ -13,6 +13,12 @@ export interface Task extends SeriesFields {
   createdAt: string;
   /** How many times it was moved to the next day. */
   transferCount: number;
+  /**
+   * Members of the stored record this version does not read (a repeat kind it
+   * does not know, with its anchor and completions; members of a later
+   * version), written back as they were. Only there when there are any.
+   */
+  unread?: Readonly<Record<string, unknown>>;
 }
 
 export const TASKS_FILE = 'tasks.json';
@@ -72,6 +78,8 @@ export function normalizeTask(value: unknown): Task | undefined {
   const createdAt = member(value, 'createdAt');
   const transferCount = member(value, 'transferCount');
   const day = isValidDayKey(endDate) ? endDate : todayDayKey();
+  const series = normalizeSeries(member(value, 'repeat'), member(value, 'anchor'), member(value, 'completions'), day);
+  const unread = unreadMembers(value, series.repeat !== undefined);
   return {
     id: typeof id === 'string' && id !== '' ? id : newTaskId(),
     title,
@@ -80,8 +88,28 @@ export function normalizeTask(value: unknown): Task | undefined {
     completedAt: completed && typeof completedAt === 'string' ? completedAt : null,
     createdAt: typeof createdAt === 'string' ? createdAt : new Date().toISOString(),
     transferCount: Number.isInteger(transferCount) && (transferCount as number) > 0 ? (transferCount as number) : 0,
-    ...normalizeSeries(member(value, 'repeat'), member(value, 'anchor'), member(value, 'completions'), day),
+    ...series,
+    ...(unread ? { unread } : {}),
   };
+}
+
+const READ_MEMBERS = new Set(['id', 'title', 'endDate', 'completed', 'completedAt', 'createdAt', 'transferCount']);
+const SERIES_MEMBERS = new Set(['repeat', 'anchor', 'completions']);
+
+function unreadMembers(value: object, isSeries: boolean): Record<string, unknown> | undefined {
+  let unread: Record<string, unknown> | undefined;
+  for (const [key, member] of Object.entries(value)) {
+    if (READ_MEMBERS.has(key) || key === 'unread' || (isSeries && SERIES_MEMBERS.has(key))) continue;
+    (unread ??= {})[key] = member;
+  }
+  return unread;
+}
+
+/** The record as it is stored: the task's members over the ones it did not read. */
+export function storedTask(task: Task): Record<string, unknown> {
+  if (!task.unread) return task as unknown as Record<string, unknown>;
+  const { unread, ...read } = task;
+  return { ...unread, ...read };
 }
 
 const collator = new Intl.Collator();

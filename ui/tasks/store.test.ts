@@ -127,6 +127,15 @@ describe('changeTasks', () => {
     }]);
   });
 
+  it('writes back what it does not read of a stored task, an unknown repeat kind too', async () => {
+    const odd = { ...task('odd'), repeat: 'daily', anchor: '2024-06-01', colour: 'red' };
+    fake.files.set('tasks.json', { tasks: [odd] });
+    await addTask('New', TODAY);
+    expect(storedTasks()?.find((t) => t.id === 'odd')).toEqual(odd);
+    const sent = fake.emitted.at(-1)?.payload as { upsert: unknown[] };
+    expect(sent.upsert).toHaveLength(1);
+  });
+
   it("takes in another copy's tasks when the host merged them into the save", async () => {
     seed(task('a'));
     const seen: string[][] = [];

@@ -5,6 +5,7 @@ import {
   newTaskId,
   normalizeTask,
   normalizeTaskList,
+  storedTask,
   taskListNeedsIds,
   TASKS_AUTO_SAVE_MS,
   TASKS_CHANGED_EVENT,
@@ -26,7 +27,7 @@ async function readStored(): Promise<Task[]> {
   if (taskListNeedsIds(stored)) {
     // New ids are stored at once, so the next read (and a change) finds them.
     try {
-      await store.set(TASKS_KEY, tasks);
+      await store.set(TASKS_KEY, tasks.map(storedTask));
       await store.save();
     } catch (error) {
       console.error('[tasks] could not store the new task ids:', error);
@@ -250,7 +251,7 @@ async function write(book: Book, change: TaskChange, shownFirst: boolean): Promi
     if (shownFirst) await afterPaint();
     const store = await openTaskStore();
     next = applyChange(await stored(book), change);
-    await store.set(TASKS_KEY, next);
+    await store.set(TASKS_KEY, next.map(storedTask));
     const saved = await store.save();
     // Another copy's tasks were taken in: this page reads them, and the
     // length it sends makes every other window read them too.
@@ -267,7 +268,9 @@ async function write(book: Book, change: TaskChange, shownFirst: boolean): Promi
   book.stored = next;
   book.pending.shift();
   if (merged) show(book);
-  const payload: TasksChangedPayload = { ...change, length: next.length, writer: book.writer };
+  // The tasks as stored, so a receiver keeps what this version does not read.
+  const upsert = change.upsert.map(storedTask) as unknown as Task[];
+  const payload: TasksChangedPayload = { ...change, upsert, length: next.length, writer: book.writer };
   await emit(TASKS_CHANGED_EVENT, payload);
   return next;
 }
