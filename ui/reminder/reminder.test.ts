@@ -3,7 +3,7 @@ import type { DesktopNotice } from '../shell';
 import type { Task } from '../tasks';
 import { DailyReminder } from './DailyReminder';
 import { reminderNotice } from './notice';
-import { isReminderDue, msUntilNextReminder } from './schedule';
+import { isReminderDue, msUntilNextReminder, reminderDay } from './schedule';
 
 const TODAY = '2025-04-14';
 const at = (time: string, day = TODAY) => new Date(`${day}T${time}`);
@@ -42,6 +42,27 @@ describe('msUntilNextReminder', () => {
     ['passed: tomorrow', at('23:30'), '00:15', 45 * MINUTE],
   ])('%s', (_name, now, remindAt, ms) => {
     expect(msUntilNextReminder(now, remindAt)).toBe(ms);
+  });
+});
+
+describe('the reminder on Nepal time, as the widget shows it', () => {
+  // 09:00 in Nepal is 03:15 UTC, whatever this computer's zone.
+  const utc = (text: string) => new Date(`${text}Z`);
+  it.each<[string, Date, string | null, boolean]>([
+    ['a minute before the time', utc('2025-04-14T03:14:00'), null, false],
+    ['at the time', utc('2025-04-14T03:15:00'), null, true],
+    ['shown on this Nepal day already', utc('2025-04-14T10:00:00'), '2025-04-14', false],
+    // 19:00 UTC on the 14th is 00:45 on the 15th in Nepal: a new day, time not yet come.
+    ['past Nepal midnight, before the time', utc('2025-04-14T19:00:00'), '2025-04-14', false],
+    ['the next Nepal day at the time', utc('2025-04-15T03:15:00'), '2025-04-14', true],
+  ])('%s', (_name, now, shownOn, expected) => {
+    expect(isReminderDue(now, '09:00', shownOn, 'nepal')).toBe(expected);
+  });
+
+  it('waits for the time on the Nepal clock and counts the Nepal day', () => {
+    expect(msUntilNextReminder(utc('2025-04-14T03:00:00'), '09:00', 'nepal')).toBe(15 * 60_000);
+    expect(msUntilNextReminder(utc('2025-04-14T03:15:00'), '09:00', 'nepal')).toBe(24 * 60 * 60_000);
+    expect(reminderDay(utc('2025-04-13T20:00:00'), 'nepal')).toBe('2025-04-14');
   });
 });
 

@@ -58,10 +58,11 @@ export function useDailyReminder(
     (async () => {
       const settings = await readSettings();
       if (!open) return;
-      daily.setTime(settings.remindAt);
+      daily.setTime(settings.remindAt, settings.clockZone);
       const stop = await listen<unknown>(SETTINGS_CHANGED_EVENT, (payload) => {
         if (open && typeof payload === 'object' && payload !== null && !Array.isArray(payload)) {
-          daily.setTime(normalizeSettings(payload).remindAt);
+          const next = normalizeSettings(payload);
+          daily.setTime(next.remindAt, next.clockZone);
         }
       });
       if (open) unlisten = stop;
