@@ -146,3 +146,21 @@ test('a service D-Bus starts on demand is started, and the notice counts once it
     resetData();
   }
 });
+
+test('a service that starts after the program and reads no markup gets the text as it is', async () => {
+  resetData();
+  writeStoreFile('settings.json', 'settings', { ...DEFAULT_SETTINGS_RECORD, remindAt: '10:00' });
+  writeStoreFile('tasks.json', 'tasks', [seededTask('tv', 'Tom & Jerry <3', TODAY)]);
+  const browser = await launch({ fakeTime: `${TODAY} 09:59:40` });
+  let notices;
+  try {
+    await waitFor(browser, () => browser.execute(() => document.querySelector('.widget__time') !== null), 'no widget');
+    notices = await startNotifications(['--no-markup']);
+    const notice = await notices.next('notify', 40000);
+    assertEqual(notice.body, 'Tom & Jerry <3', 'the body');
+  } finally {
+    await quit(browser);
+    await notices?.stop();
+    resetData();
+  }
+});
