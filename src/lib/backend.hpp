@@ -140,6 +140,9 @@ struct DesktopNotice {
   // action button, labelled `actionText`); none when empty.
   std::function<void()> onActivate;
   std::string actionText;
+  // Stays until the user dismisses it, where the desktop allows (a reminder
+  // for someone away from the desk); otherwise it goes after a few seconds.
+  bool stays = false;
 };
 
 // The core, as a backend sees it. Implemented by the core (Host).
@@ -260,6 +263,12 @@ class Backend {
   virtual bool notify(const DesktopNotice& notice) {
     (void)notice;
     return false;
+  }
+  // The same, answering once, on the UI thread, whether the desktop took it:
+  // a service that may have to be started first answers later. By default
+  // notify's answer.
+  virtual void notifyAnswered(const DesktopNotice& notice, std::function<void(bool)> answered) {
+    answered(notify(notice));
   }
 };
 

@@ -4,16 +4,52 @@
 
 namespace velmorane {
 
+namespace {
+
+// Whether any value or key of `text` sits inside more than kMaxJsonDepth
+// containers. One pass, no allocation; malformed text is the parser's to
+// refuse, so this only has to be right for text that parses.
+bool nestsTooDeep(std::string_view text) {
+  int open = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+      case ',':
+      case ':':
+        continue;
+      case ']':
+      case '}':
+        --open;
+        continue;
+      default:
+        break;
+    }
+    if (open > kMaxJsonDepth) return true;
+    if (c == '[' || c == '{') {
+      ++open;
+    } else if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<Json> parseJsonWithinDepth(std::string_view text) {
-  // The library's parser is iterative; the callback keeps it from building
-  // anything below the limit, so no later walk can recurse too far.
-  bool tooDeep = false;
-  Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-    if (depth > kMaxJsonDepth) tooDeep = true;
-    return !tooDeep;
-  };
-  Json value = Json::parse(text, limit, false);
-  if (tooDeep || value.is_discarded()) return std::nullopt;
+  // The depth is checked first, in a pass of its own: the library's
+  // callback parser rescans a container each time an object in it closes,
+  // which makes a long array of objects take quadratic time. Its plain
+  // parser is iterative and linear.
+  if (nestsTooDeep(text)) return std::nullopt;
+  Json value = Json::parse(text, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
   return value;
 }
 

@@ -69,9 +69,16 @@ Host::Host(Setup setup, const BackendFactory& makeBackend) : setup_(std::move(se
   addCommandOps(dispatcher_, *this);
   // A click on a notification reaches the pages as an event; the widget
   // opens the tasks window for it.
-  addNotificationOps(dispatcher_, [this](const std::string& title, const std::string& body) {
-    return backend_->notify(DesktopNotice{
-        title, body, [this] { broadcast(kNotificationActivatedEvent, nullptr); }, "Open tasks"});
+  // The page's tag comes back with the click: what the notice was about.
+  addNotificationOps(dispatcher_, [this](const NoticeRequest& request, NoticeAnswer answered) {
+    DesktopNotice notice{request.title, request.body,
+                         [this, tag = request.tag] {
+                           broadcast(kNotificationActivatedEvent,
+                                     tag.empty() ? Json(nullptr) : Json(tag));
+                         },
+                         "Open tasks"};
+    notice.stays = true;
+    backend_->notifyAnswered(notice, std::move(answered));
   });
 }
 
@@ -400,8 +407,9 @@ DesktopNotice damagedSettingsNotice(const std::string& productName, const std::s
 StartAnywayQuestion startAnywayQuestion(const std::string& productName) {
   return {productName + " is already running",
           productName + " is already running but is not answering.",
-          "Start another copy anyway? While both run, changes made in one may be lost when the "
-          "other saves.",
+          "Start another copy anyway? Each copy takes in what the other saved before it "
+          "saves; where both changed the same thing, the later change is not saved and that "
+          "copy says so.",
           "Start anyway", "Don't start"};
 }
 

@@ -1,5 +1,7 @@
 #include "lib/notification.hpp"
 
+#include <memory>
+
 namespace velmorane {
 
 std::size_t utf16Length(std::string_view utf8) {
@@ -30,15 +32,48 @@ std::optional<std::string> refusedNoticeText(std::string_view field, std::string
   return std::nullopt;
 }
 
-void addNotificationOps(Dispatcher& dispatcher, ShowNotice show) {
-  dispatcher.add("notification.show", [show = std::move(show)](const CallContext&, const Json& args,
-                                                               const Reply& reply) {
-    const std::string title = requireString(args, "title", "notification.show");
-    const std::string body = requireString(args, "body", "notification.show");
-    if (auto refused = refusedNoticeText("title", title)) throw ArgumentError(*refused);
-    if (auto refused = refusedNoticeText("body", body)) throw ArgumentError(*refused);
-    reply.value(show(title, body));
-  });
+std::optional<std::string> refusedNoticeTag(std::string_view tag) {
+  bool plain = tag.size() <= 32;
+  for (char c : tag) {
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-');
+  }
+  if (plain) return std::nullopt;
+  return "invalid args `tag` for command `notification.show`: expected up to 32 letters, digits "
+         "or \"-\"";
+}
+
+void addNotificationOps(Dispatcher& dispatcher, ShowNotice show, NoticeClock now) {
+  if (!now) now = [] { return std::chrono::steady_clock::now(); };
+  // The times of the notices of the last minute: a page looping over the
+  // operation must not flood the desktop.
+  auto recent = std::make_shared<std::deque<std::chrono::steady_clock::time_point>>();
+  dispatcher.add(
+      "notification.show", [show = std::move(show), now = std::move(now), recent](
+                               const CallContext&, const Json& args, const Reply& reply) {
+        NoticeRequest notice;
+        notice.title = requireString(args, "title", "notification.show");
+        notice.body = requireString(args, "body", "notification.show");
+        if (auto tag = args.find("tag"); tag != args.end() && !tag->is_null()) {
+          if (!tag->is_string())
+            throw ArgumentError(
+                "invalid args `tag` for command `notification.show`: expected a string");
+          notice.tag = tag->get<std::string>();
+        }
+        if (auto refused = refusedNoticeText("title", notice.title)) throw ArgumentError(*refused);
+        if (auto refused = refusedNoticeText("body", notice.body)) throw ArgumentError(*refused);
+        if (auto refused = refusedNoticeTag(notice.tag)) throw ArgumentError(*refused);
+        const auto at = now();
+        while (!recent->empty() && at - recent->front() >= std::chrono::minutes(1))
+          recent->pop_front();
+        if (recent->size() >= static_cast<std::size_t>(kMaxNoticesPerMinute)) {
+          reply.error("notification.show: more than " + std::to_string(kMaxNoticesPerMinute) +
+                      " notices in a minute; this one was not shown");
+          return;
+        }
+        recent->push_back(at);
+        show(notice, [reply](bool shown) { reply.value(shown); });
+      });
 }
 
 }  // namespace velmorane

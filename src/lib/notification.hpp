@@ -2,7 +2,9 @@
 // checked and bounded here, on every platform, before a backend sees them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,11 +32,30 @@ std::size_t utf16Length(std::string_view utf8);
 // a title must not be empty, and only the body may hold line breaks.
 std::optional<std::string> refusedNoticeText(std::string_view field, std::string_view text);
 
-// Shows the notice and says whether the desktop did (false where it has no
-// place for one). Runs on the UI thread.
-using ShowNotice = std::function<bool(const std::string& title, const std::string& body)>;
+// What a page asks to show. `tag` (may be empty) comes back with the click,
+// as the payload of kNotificationActivatedEvent: what the notice was about.
+struct NoticeRequest {
+  std::string title;
+  std::string body;
+  std::string tag;
+};
 
-// "notification.show" {title, body} answers whether the notice was shown.
-void addNotificationOps(Dispatcher& dispatcher, ShowNotice show);
+// Why a tag is refused, or nothing: up to 32 ASCII letters, digits or "-".
+std::optional<std::string> refusedNoticeTag(std::string_view tag);
+
+// Called once, on the UI thread: whether the desktop took the notice (a
+// notification service that accepted it, the shell that queued it).
+using NoticeAnswer = std::function<void(bool shown)>;
+// Shows the notice. Runs on the UI thread; may answer later.
+using ShowNotice = std::function<void(const NoticeRequest& notice, NoticeAnswer answered)>;
+
+// How many notices a minute the pages may show; past it a call is refused.
+inline constexpr int kMaxNoticesPerMinute = 10;
+
+using NoticeClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// "notification.show" {title, body, tag?} answers whether the notice was
+// shown, once the desktop has said so.
+void addNotificationOps(Dispatcher& dispatcher, ShowNotice show, NoticeClock now = {});
 
 }  // namespace velmorane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace velmorane {
@@ -40,6 +41,21 @@ inline constexpr std::uintmax_t kStoreFileLimit = 64u << 20;
 // size is asked before any read: past `limit`, tooLarge.
 StoreFileRead readStoreFile(const std::filesystem::path& file,
                             std::uintmax_t limit = kStoreFileLimit);
+
+// What tells one version of a file from another without reading it: which
+// file stands at the path (a replacement is a new file) and when it was last
+// written, and its size.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own units
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of what stands at `file` (not following a final link); nullopt
+// when nothing can be seen there.
+std::optional<FileStamp> fileStamp(const std::filesystem::path& file);
 
 // Renames `from` to `to` unless `to` exists. False when `to` exists; throws
 // std::system_error on any other failure.

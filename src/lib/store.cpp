@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -83,6 +84,100 @@ std::chrono::sys_seconds wallClockSeconds() {
   return std::chrono::sys_seconds(std::chrono::seconds(static_cast<long long>(std::time(nullptr))));
 }
 
+// --- Merging ----------------------------------------------------------------
+
+namespace {
+
+// Elements of an array merged one by one: every element an object with a
+// string "id" of its own (a task list).
+bool isIdList(const Json& value) {
+  if (!value.is_array()) return false;
+  std::set<std::string> ids;
+  for (const Json& element : value) {
+    if (!element.is_object()) return false;
+    auto id = element.find("id");
+    if (id == element.end() || !id->is_string() || !ids.insert(id->get<std::string>()).second)
+      return false;
+  }
+  return true;
+}
+
+std::map<std::string, const Json*> byId(const Json& list) {
+  std::map<std::string, const Json*> out;
+  for (const Json& element : list) out.emplace(element["id"].get<std::string>(), &element);
+  return out;
+}
+
+struct Conflict {};
+
+// One value that may be absent: null pointer for absent.
+std::optional<Json> mergeValue(const Json* base, const Json* ours, const Json* theirs, int depth);
+
+Json mergeObjects(const Json& base, const Json& ours, const Json& theirs, int depth) {
+  Json out = Json::object();
+  auto at = [](const Json& object, const std::string& key) -> const Json* {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+  };
+  std::set<std::string> keys;
+  for (const auto& [key, value] : theirs.items()) keys.insert(key);
+  for (const auto& [key, value] : ours.items()) keys.insert(key);
+  for (const std::string& key : keys) {
+    auto value = mergeValue(at(base, key), at(ours, key), at(theirs, key), depth + 1);
+    if (value) out[key] = std::move(*value);
+  }
+  return out;
+}
+
+Json mergeIdLists(const Json& base, const Json& ours, const Json& theirs, int depth) {
+  const auto baseIds = byId(base);
+  const auto ourIds = byId(ours);
+  const auto theirIds = byId(theirs);
+  auto in = [](const std::map<std::string, const Json*>& ids, const std::string& id) {
+    auto it = ids.find(id);
+    return it == ids.end() ? nullptr : it->second;
+  };
+  Json out = Json::array();
+  // Their order, then what only this copy added, in its order.
+  for (const Json& element : theirs) {
+    const std::string& id = element["id"].get_ref<const std::string&>();
+    auto value = mergeValue(in(baseIds, id), in(ourIds, id), &element, depth + 1);
+    if (value) out.push_back(std::move(*value));
+  }
+  for (const Json& element : ours) {
+    const std::string& id = element["id"].get_ref<const std::string&>();
+    if (theirIds.count(id) != 0) continue;
+    auto value = mergeValue(in(baseIds, id), &element, nullptr, depth + 1);
+    if (value) out.push_back(std::move(*value));
+  }
+  return out;
+}
+
+std::optional<Json> mergeValue(const Json* base, const Json* ours, const Json* theirs, int depth) {
+  auto same = [](const Json* a, const Json* b) { return a == b || (a && b && *a == *b); };
+  auto copy = [](const Json* v) { return v ? std::optional<Json>(*v) : std::nullopt; };
+  if (same(ours, base)) return copy(theirs);
+  if (same(theirs, base) || same(ours, theirs)) return copy(ours);
+  // Both changed it, each its own way: only containers present in all three
+  // can still be merged part by part.
+  if (!base || !ours || !theirs || depth > kMaxJsonDepth) throw Conflict{};
+  if (base->is_object() && ours->is_object() && theirs->is_object())
+    return mergeObjects(*base, *ours, *theirs, depth);
+  if (isIdList(*base) && isIdList(*ours) && isIdList(*theirs))
+    return mergeIdLists(*base, *ours, *theirs, depth);
+  throw Conflict{};
+}
+
+}  // namespace
+
+std::optional<Json> mergeStoreChanges(const Json& base, const Json& ours, const Json& theirs) {
+  try {
+    return mergeValue(&base, &ours, &theirs, 0);
+  } catch (const Conflict&) {
+    return std::nullopt;
+  }
+}
+
 // --- JsonStore -------------------------------------------------------------
 
 JsonStore::JsonStore(fs::path file, std::optional<Clock::duration> autoSave, FileReader reader)
@@ -111,6 +206,9 @@ std::string megabytes(std::uintmax_t bytes) { return std::to_string(bytes >> 20)
 
 void JsonStore::readFile() {
   const std::string name = file_.filename().string();
+  // Asked before the read: a change in between is seen as a change at the
+  // next save, which then merges it.
+  const std::optional<FileStamp> stamp = fileStamp(file_);
   StoreFileRead read = reader_(file_);
   Json data = Json::object();
   std::optional<std::string> aside;
@@ -157,6 +255,7 @@ void JsonStore::readFile() {
     notice_ = std::move(notice);
     blocked_ = std::move(blocked);
     keptAs_.reset();
+    stamp_ = stamp;
   }
   if (!aside) return;
   try {
@@ -194,10 +293,11 @@ void JsonStore::keepAside() {
     if (moved) {
       std::lock_guard lock(mutex_);
       pendingAside_.reset();
+      stamp_.reset();
       keptAs_ = aside;
       if (why == "too-large") {
         notice_ = name + " is larger than " + megabytes(kStoreFileLimit) +
-                  ", far more than Velmorane ever writes, so it was not read and was kept as " +
+                  ", the most Velmorane reads, so it was not read and was kept as " +
                   aside.string() + ".";
       } else {
         notice_ = name + " could not be read, so it was kept as " + aside.string() + ".";
@@ -275,23 +375,35 @@ std::optional<std::string> JsonStore::takeNotice() {
   return notice;
 }
 
-void JsonStore::saveNow(bool reported) {
+bool JsonStore::saveNow(bool reported) {
   std::lock_guard writing(writeMutex_);
   Json snapshot;
+  Json base;
   std::uint64_t snapshotChanges = 0;
   bool aside = false;
   std::optional<std::string> blocked;
   {
     std::lock_guard lock(mutex_);
     snapshot = data_;
+    base = saved_;
     snapshotChanges = changes_;
     aside = pendingAside_.has_value();
     blocked = blocked_;
   }
+  const Json ours = snapshot;
+  bool merged = false;
   try {
     if (blocked) throw std::runtime_error(*blocked);
     if (aside) keepAside();
-    writeFileAtomically(file_, formatStoreFile(snapshot));
+    merged = takeInOtherChanges(base, snapshot);
+    std::string bytes = formatStoreFile(snapshot);
+    // What the next start would refuse to read is never written.
+    if (bytes.size() > kStoreFileLimit) {
+      throw std::runtime_error("the change was not saved: " + file_.filename().string() +
+                               " would be larger than " + megabytes(kStoreFileLimit) +
+                               ", the most Velmorane reads");
+    }
+    writeFileAtomically(file_, bytes);
   } catch (const std::exception& e) {
     // Memory goes back to the file, so a retry starts from what is stored.
     std::lock_guard lock(mutex_);
@@ -305,13 +417,62 @@ void JsonStore::saveNow(bool reported) {
     }
     throw;
   }
+  const std::optional<FileStamp> written = fileStamp(file_);
   std::optional<std::string> dropped;
   {
     std::lock_guard lock(mutex_);
+    stamp_ = written;
+    if (merged) {
+      // What the other copy wrote joins this one's memory, with any change
+      // made here since the snapshot kept on top.
+      if (changes_ == snapshotChanges) {
+        data_ = snapshot;
+      } else if (auto joined = mergeStoreChanges(ours, data_, snapshot)) {
+        data_ = std::move(*joined);
+      }
+      ++changes_;
+    }
     saved_ = std::move(snapshot);
     if (reported) dropped = std::exchange(droppedUnreported_, std::nullopt);
   }
   if (dropped) throw std::runtime_error("an earlier change could not be saved: " + *dropped);
+  return merged;
+}
+
+bool JsonStore::takeInOtherChanges(const Json& base, Json& snapshot) {
+  // Under writeMutex_. Another copy of the program (one started anyway
+  // beside a hung one) may have written the file since this one read it;
+  // writing over it would lose that copy's changes.
+  std::optional<FileStamp> known;
+  {
+    std::lock_guard lock(mutex_);
+    known = stamp_;
+  }
+  const std::optional<FileStamp> now = fileStamp(file_);
+  if (now == known || !now) return false;
+  const std::string name = file_.filename().string();
+  const StoreFileRead read = reader_(file_);
+  std::optional<Json> theirs;
+  if (read.kind == StoreFileRead::Kind::regular) theirs = parseJsonWithinDepth(read.bytes);
+  if (!theirs || !theirs->is_object()) {
+    if (read.kind == StoreFileRead::Kind::missing) return false;
+    throw std::runtime_error(name +
+                             " was changed by another program and cannot be read now; it "
+                             "is left as it is, so this change was not saved");
+  }
+  if (auto merged = mergeStoreChanges(base, snapshot, *theirs)) {
+    snapshot = std::move(*merged);
+    return true;
+  }
+  // Both changed the same thing: the file wins, and this copy reads it.
+  {
+    std::lock_guard lock(mutex_);
+    saved_ = *theirs;
+    stamp_ = now;
+  }
+  throw std::runtime_error(name +
+                           " was changed by another copy of Velmorane meanwhile in the same "
+                           "place, so this change was not saved; what the file holds now is shown");
 }
 
 // --- StoreRegistry ---------------------------------------------------------
@@ -379,7 +540,19 @@ void StoreRegistry::saveSoon(std::size_t id, SaveDone done) {
       return;
     }
   }
-  if (done) done("the store facility has stopped");
+  if (done) done("the store facility has stopped", false);
+}
+
+void StoreRegistry::onWorker(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) {
+      tasks_.push_back(std::move(task));
+      wake_.notify_all();
+      return;
+    }
+  }
+  task();
 }
 
 void StoreRegistry::shutdown() {
@@ -394,6 +567,18 @@ void StoreRegistry::shutdown() {
 void StoreRegistry::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (!tasks_.empty()) {
+      auto task = std::move(tasks_.front());
+      tasks_.erase(tasks_.begin());
+      lock.unlock();
+      try {
+        task();
+      } catch (const std::exception& e) {
+        std::cerr << "velmorane: store task failed: " << e.what() << std::endl;
+      }
+      lock.lock();
+      continue;
+    }
     if (!jobs_.empty()) {
       Job job = std::move(jobs_.front());
       jobs_.erase(jobs_.begin());
@@ -431,11 +616,12 @@ void StoreRegistry::run() {
 void StoreRegistry::write(std::size_t id, const SaveDone& done) {
   std::shared_ptr<JsonStore> store = find(id);
   std::string error;
+  bool merged = false;
   if (!store) {
     error = "unknown store";
   } else {
     try {
-      store->saveNow(static_cast<bool>(done));
+      merged = store->saveNow(static_cast<bool>(done));
     } catch (const std::exception& e) {
       error = e.what();
     }
@@ -458,13 +644,13 @@ void StoreRegistry::write(std::size_t id, const SaveDone& done) {
   try {
     if (observer_ && store) observer_(store->file(), error);
     if (done) {
-      done(error);
+      done(error, merged);
     } else if (!error.empty()) {
       std::cerr << "velmorane: could not save " << (store ? store->file().string() : "a store")
                 << ": " << error << std::endl;
     }
     for (const Job& job : failed) {
-      if (job.done) job.done(error);
+      if (job.done) job.done(error, false);
     }
   } catch (const std::exception& e) {
     std::cerr << "velmorane: store save report failed: " << e.what() << std::endl;
@@ -515,10 +701,28 @@ void addStoreOps(Dispatcher& dispatcher, StoreRegistry& registry, PostToMain pos
   };
 
   dispatcher.add("store.load",
-                 [&registry](const CallContext&, const Json& args, const Reply& reply) {
+                 [&registry, post](const CallContext&, const Json& args, const Reply& reply) {
                    const std::string path = requireString(args, "path", "store.load");
                    const auto autoSave = readAutoSave(args);
-                   reply.value(registry.open(path, autoSave));
+                   // Refused names are refused at once; the file is read on the worker, so
+                   // a large one never holds up the windows.
+                   resolveStorePath(registry.folder(), path);
+                   registry.onWorker([&registry, post, reply, path, autoSave] {
+                     Json answer;
+                     std::string error;
+                     try {
+                       answer = registry.open(path, autoSave);
+                     } catch (const std::exception& e) {
+                       error = e.what();
+                     }
+                     post([reply, answer, error] {
+                       if (error.empty()) {
+                         reply.value(answer);
+                       } else {
+                         reply.error(error);
+                       }
+                     });
+                   });
                  });
 
   on("store.get", [](std::size_t, JsonStore& store, const Json& args, const Reply& reply) {
@@ -572,16 +776,21 @@ void addStoreOps(Dispatcher& dispatcher, StoreRegistry& registry, PostToMain pos
     reply.value(notice ? Json(*notice) : Json(nullptr));
   });
   on("store.reload",
-     [&registry](std::size_t id, JsonStore& store, const Json&, const Reply& reply) {
-       store.reload();
-       registry.cancelPending(id);
-       reply.value(nullptr);
+     [&registry, post](std::size_t id, JsonStore&, const Json&, const Reply& reply) {
+       // Read on the worker, as at load.
+       registry.onWorker([&registry, post, reply, id, store = registry.find(id)] {
+         store->reload();
+         registry.cancelPending(id);
+         post([reply] { reply.value(nullptr); });
+       });
      });
   on("store.save", [&registry, post](std::size_t id, JsonStore&, const Json&, const Reply& reply) {
-    registry.saveSoon(id, [post, reply](const std::string& error) {
-      post([reply, error] {
+    registry.saveSoon(id, [post, reply](const std::string& error, bool merged) {
+      post([reply, error, merged] {
         if (error.empty()) {
-          reply.value(nullptr);
+          // A page that shows the store's content reads it again after a
+          // merge: it now holds another copy's changes too.
+          reply.value(merged ? Json{{"merged", true}} : Json(nullptr));
         } else {
           reply.error("could not save the store: " + error);
         }

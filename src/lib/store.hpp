@@ -40,6 +40,13 @@ std::string damagedCopyName(const std::string& fileName, std::chrono::sys_second
 std::string keptCopyName(const std::string& fileName, const std::string& why,
                          std::chrono::sys_seconds when, int attempt);
 
+// A three-way merge of one store's content: `base` as this copy last read or
+// wrote it, `ours` its memory, `theirs` what another copy has written since.
+// Keys, and elements of lists of objects with an "id" each, that only one
+// side changed take that side's value; nullopt when both changed one value
+// each their own way.
+std::optional<Json> mergeStoreChanges(const Json& base, const Json& ours, const Json& theirs);
+
 // One store. The data is guarded by the store's own mutex, so the main
 // thread may change it while the worker saves a snapshot.
 class JsonStore {
@@ -95,14 +102,22 @@ class JsonStore {
   // was kept, or that the file cannot be used. Empty after the first call.
   std::optional<std::string> takeNotice();
 
-  // Writes the current content now, on the calling thread. On failure the
-  // memory goes back to what the file holds and the error is thrown.
-  // `reported`: the caller tells a page the outcome. A change dropped by a
-  // failed write nobody was told of fails the next reported save.
-  void saveNow(bool reported = true);
+  // Writes the current content now, on the calling thread. When the file
+  // changed since this store read or wrote it (another copy of the program
+  // wrote it), the changes are merged first; true when that happened, and
+  // memory then holds both. A content the reader would refuse (past
+  // kStoreFileLimit) is never written. On failure the memory goes back to
+  // what the file holds and the error is thrown; a conflicting change of
+  // the other copy is read in first. `reported`: the caller tells a page
+  // the outcome. A change dropped by a failed write nobody was told of
+  // fails the next reported save.
+  bool saveNow(bool reported = true);
 
  private:
   void readFile();
+  // Merges what another writer put in the file since it was last seen into
+  // `snapshot`; true when there was anything to take in. Throws on conflict.
+  bool takeInOtherChanges(const Json& base, Json& snapshot);
   // Moves a damaged file out of the way; throws when it cannot.
   void keepAside();
 
@@ -114,6 +129,8 @@ class JsonStore {
   // What the file holds as far as this store knows.
   Json saved_ = Json::object();
   std::uint64_t changes_ = 0;
+  // The file as this store last read or wrote it; nullopt for none.
+  std::optional<FileStamp> stamp_;
   // The file is to be kept aside for this reason and is still in place:
   // keep it aside before a save.
   std::optional<std::string> pendingAside_;
@@ -132,7 +149,8 @@ class StoreRegistry {
   // Called on the worker after each write; `error` is empty on success.
   using SaveObserver =
       std::function<void(const std::filesystem::path& file, const std::string& error)>;
-  using SaveDone = std::function<void(const std::string& error)>;
+  // `merged`: the write took in what another copy had written meanwhile.
+  using SaveDone = std::function<void(const std::string& error, bool merged)>;
 
   // `folder` is the per-user data folder; it is created by the first save.
   // Temporary files a crashed writer of a store left are removed when the
@@ -160,6 +178,10 @@ class StoreRegistry {
   // Writes the store on the worker as soon as possible; `done` runs there.
   void saveSoon(std::size_t id, SaveDone done);
 
+  // Runs `task` on the worker, before any save queued after it (at once on
+  // the calling thread once stopped).
+  void onWorker(std::function<void()> task);
+
   // Writes every pending auto-save and stops the worker. Idempotent; the
   // destructor calls it.
   void shutdown();
@@ -181,6 +203,7 @@ class StoreRegistry {
   std::vector<std::size_t> provisionalDelay_;
   std::map<std::size_t, JsonStore::Clock::time_point> due_;
   std::vector<Job> jobs_;
+  std::vector<std::function<void()>> tasks_;
   bool stopping_ = false;
   std::thread worker_;
 };

@@ -1,6 +1,7 @@
 // Tasks in BS dates on the real binary: an end date picked on the BS month
 // grid or typed in Nepali digits, and a yearly task that moves to next year's
 // BS date when completed.
+import { setTimeout as sleep } from 'node:timers/promises';
 import {
   DEFAULT_SETTINGS_RECORD, assertEqual, launch, quit, resetData, switchToLabel, test, waitFor, writeStoreFile,
 } from './harness.mjs';
@@ -97,3 +98,21 @@ test('a yearly task completed moves to the same BS date next year', async () => 
     assertEqual(storedTasks().length, 1, 'tasks stored');
   });
 });
+
+test('a BS date typed just before midnight is stored as typed when added after it', async () => {
+  // 2025-04-13 is the last day of BS 2081; the form is filled at 23:59:45.
+  await withProgram({ fakeTime: '2025-04-13 23:59:45' }, async (browser) => {
+    await openFromWidget(browser, 'tasks');
+    await waitFor(browser, () => browser.execute(() => document.querySelector('.tasks__input--bs')?.value !== ''),
+      'the BS field is empty');
+    const typed = await browser.execute(() => document.querySelector('.tasks__input--bs').value);
+    await type(browser, '.tasks__input--bs', typed);
+    await waitFor(browser, () => browser.execute(() => new Date().getDate() === 14), 'midnight did not come', 30000);
+    // The window's day turns within a minute of midnight.
+    await sleep(65000);
+    await addTitled(browser, 'Close the books');
+    const [task] = await waitForStored(browser, 'tasks.json', 'tasks', (tasks) => tasks?.length === 1, 'no task stored');
+    assertEqual([task.endDate, await browser.execute(() => document.querySelector('.tasks__input--bs').value)],
+      ['2025-04-13', typed], 'the stored day and the BS field');
+  });
+}, { timeout: 240000 });

@@ -165,10 +165,11 @@ export function startWatcher(args = []) {
 /**
  * The fake notification service (helpers/fake_notifications.py) on the
  * session bus: `next('notify')` gives the next Notify call; `invoke(id)`
- * clicks that notification.
+ * clicks that notification. `args`: the service's options (--refuse, --silent,
+ * --no-markup).
  */
-export async function startNotifications() {
-  const service = await startFakeService('fake_notifications.py', [], 'notification service');
+export async function startNotifications(args = []) {
+  const service = await startFakeService('fake_notifications.py', args, 'notification service');
   service.invoke = async (id, action = 'default') => {
     service.send(`invoke ${id} ${action}`);
     await service.next('sent');

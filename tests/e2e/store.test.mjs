@@ -3,7 +3,7 @@
 // every window, refused names, the settings broadcast, and tasks.json as the
 // tasks window writes it.
 import {
-  existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFileSync,
+  existsSync, mkdirSync, readdirSync, readFileSync, renameSync, symlinkSync, writeFileSync,
 } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -271,6 +271,40 @@ test('tasks added and completed in the tasks window are stored in tasks.json as 
       { title: 'Water the plants', endDate: '2025-04-14', completed: true, transferCount: 0 }, 'completed task');
     assert(done.createdAt.startsWith('2025-04-1') && done.completedAt >= done.createdAt,
       `timestamps ${done.createdAt} / ${done.completedAt}`);
+  } finally {
+    await quit(browser);
+    resetData();
+  }
+});
+
+test("a second copy's task written to the file is kept when this copy adds one", async () => {
+  // What a copy started anyway beside this one does: it writes the whole
+  // list, by replacing the file, while this copy still holds the older one.
+  const seeded = (id, title) => ({
+    id, title, endDate: '2025-04-20', completed: false, completedAt: null, createdAt: '2025-04-01T08:00:00.000Z', transferCount: 0,
+  });
+  resetData();
+  mkdirSync(dataFolder(), { recursive: true });
+  writeFileSync(dataFile('tasks.json'), JSON.stringify({ tasks: [seeded('a', 'Old task')] }, null, 2));
+  const browser = await launch({ fakeTime: '2025-04-14 10:00:00' });
+  try {
+    await openFromWidget(browser, 'tasks');
+    await waitFor(browser, () => browser.execute(() => document.body.textContent.includes('Old task')), 'the list was not read');
+    const temporary = `${dataFile('tasks.json')}.other-copy`;
+    writeFileSync(temporary, JSON.stringify({ tasks: [seeded('a', 'Old task'), seeded('b', 'From the other copy')] }, null, 2));
+    renameSync(temporary, dataFile('tasks.json'));
+    await browser.execute(() => {
+      const input = document.querySelector('.tasks__form input[type="text"]');
+      input.value = 'Mine';
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      document.querySelector('.tasks__form button[type="submit"]').click();
+    });
+    await waitFor(null, () => readJsonFile('tasks.json').tasks.length === 3, 'the file does not hold both copies\' tasks');
+    const titles = readJsonFile('tasks.json').tasks.map((t) => t.title).sort();
+    assertEqual(titles, ['From the other copy', 'Mine', 'Old task'], 'the stored titles');
+    // This copy's window now shows the other copy's task too.
+    await waitFor(browser, () => browser.execute(() => document.body.textContent.includes('From the other copy')),
+      "the window does not show the other copy's task");
   } finally {
     await quit(browser);
     resetData();

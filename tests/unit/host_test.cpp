@@ -507,6 +507,11 @@ TEST_F(HostTest, AnswersForAClosedWindowGoNowhere) {
 TEST_F(HostTest, ACallAnsweredFromTheWorkerSettlesOnceOnTheUiThread) {
   FakeWindow& main = open("main");
   host_.receive(main, R"({"id":1,"op":"store.load","args":{"path":"x.json"}})");
+  // The file is read on the worker.
+  for (int i = 0; i < 500 && main.scripts.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    backend_->turn();
+  }
   ASSERT_EQ(main.scripts, std::vector<std::string>{settleScript(1, true, 0)});
   host_.receive(main, R"({"id":2,"op":"store.set","args":{"rid":0,"key":"k","value":1}})");
   host_.receive(main, R"({"id":3,"op":"store.save","args":{"rid":0}})");
@@ -544,14 +549,15 @@ TEST_F(HostTest, ANotificationGoesToTheBackendAndItsClickToThePages) {
   host_.receive(main, R"({"id":1,"op":"event.listen","args":{"event":"notification-activated"}})");
   host_.receive(
       main,
-      R"({"id":2,"op":"notification.show","args":{"title":"1 task due today","body":"Pay rent"}})");
+      R"({"id":2,"op":"notification.show","args":{"title":"1 task due today","body":"Pay rent","tag":"overdue"}})");
   EXPECT_EQ(lastScript(main), settleScript(2, true, true));
   ASSERT_EQ(backend_->notices.size(), 1u);
   EXPECT_EQ(backend_->notices[0].title, "1 task due today");
   EXPECT_EQ(backend_->notices[0].body, "Pay rent");
   ASSERT_TRUE(backend_->notices[0].onActivate);
   backend_->notices[0].onActivate();
-  EXPECT_EQ(lastScript(main), eventDeliveryScript("notification-activated", nullptr));
+  EXPECT_EQ(lastScript(main), eventDeliveryScript("notification-activated", "overdue"));
+  EXPECT_TRUE(backend_->notices[0].stays);
 
   backend_->notifies = false;
   host_.receive(main, R"({"id":3,"op":"notification.show","args":{"title":"t","body":""}})");

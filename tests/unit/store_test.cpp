@@ -120,8 +120,10 @@ class StoreTest : public testing::Test {
     registry();
     return call(dispatcher_, name, args);
   }
+  // Loads and reloads answer from the worker, through the main queue.
   Json value(const std::string& name, const Json& args) {
     auto answer = op(name, args);
+    main_.runUntil([&] { return answer->settled; });
     EXPECT_TRUE(answer->settled && answer->ok) << name << ": " << answer->payload;
     return answer->payload;
   }
@@ -642,6 +644,9 @@ TEST_F(StoreTest, AFileOverTheSizeLimitIsNotReadAndIsKeptAsideAsTooLarge) {
   const auto notice = store.takeNotice();
   ASSERT_TRUE(notice);
   EXPECT_NE(notice->find("larger than 64 MiB"), std::string::npos) << *notice;
+  // The program never writes such a file, and the notice does not say
+  // another program did.
+  EXPECT_EQ(notice->find("ever writes"), std::string::npos) << *notice;
   EXPECT_FALSE(fs::exists(folder_ / "tasks.json"));
   std::vector<fs::path> kept;
   for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -883,6 +888,132 @@ TEST(StoreCrash, KilledWriterLeavesTheOldOrTheNewFile) {
   EXPECT_GE(kills, 5);
 }
 #endif
+
+}  // namespace
+}  // namespace velmorane
+
+namespace velmorane {
+namespace {
+
+struct MergeCase {
+  const char* what;
+  const char* base;
+  const char* ours;
+  const char* theirs;
+  const char* merged;  // null: a conflict
+};
+
+class StoreMerge : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(StoreMerge, TakesEachSidesOwnChanges) {
+  const MergeCase& c = GetParam();
+  const auto merged =
+      mergeStoreChanges(Json::parse(c.base), Json::parse(c.ours), Json::parse(c.theirs));
+  if (!c.merged) {
+    EXPECT_FALSE(merged) << *merged;
+  } else {
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(*merged, Json::parse(c.merged));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, StoreMerge,
+    testing::Values(
+        MergeCase{"only theirs changed", R"({"a": 1})", R"({"a": 1})", R"({"a": 2})",
+                  R"({"a": 2})"},
+        MergeCase{"other keys each", R"({"a": 1})", R"({"a": 1, "b": 2})", R"({"a": 1, "c": 3})",
+                  R"({"a": 1, "b": 2, "c": 3})"},
+        MergeCase{"one key both ways", R"({"a": 1})", R"({"a": 2})", R"({"a": 3})", nullptr},
+        MergeCase{"one key the same way", R"({"a": 1})", R"({"a": 2})", R"({"a": 2})",
+                  R"({"a": 2})"},
+        MergeCase{"removed here, kept there", R"({"a": 1, "b": 1})", R"({"b": 1})",
+                  R"({"a": 1, "b": 1})", R"({"b": 1})"},
+        MergeCase{"removed here, changed there", R"({"a": 1})", R"({})", R"({"a": 2})", nullptr},
+        MergeCase{"a task added on each side", R"({"tasks": [{"id": "a", "title": "A"}]})",
+                  R"({"tasks": [{"id": "a", "title": "A"}, {"id": "o", "title": "mine"}]})",
+                  R"({"tasks": [{"id": "a", "title": "A"}, {"id": "t", "title": "theirs"}]})",
+                  R"({"tasks": [{"id": "a", "title": "A"}, {"id": "t", "title": "theirs"},
+                                {"id": "o", "title": "mine"}]})"},
+        MergeCase{"one task completed, another deleted",
+                  R"({"tasks": [{"id": "a", "done": false}, {"id": "b", "done": false}]})",
+                  R"({"tasks": [{"id": "a", "done": true}, {"id": "b", "done": false}]})",
+                  R"({"tasks": [{"id": "a", "done": false}]})",
+                  R"({"tasks": [{"id": "a", "done": true}]})"},
+        MergeCase{"one task changed both ways", R"({"tasks": [{"id": "a", "title": "A"}]})",
+                  R"({"tasks": [{"id": "a", "title": "B"}]})",
+                  R"({"tasks": [{"id": "a", "title": "C"}]})", nullptr},
+        MergeCase{"a task deleted here, edited there", R"({"tasks": [{"id": "a", "n": 1}]})",
+                  R"({"tasks": []})", R"({"tasks": [{"id": "a", "n": 2}]})", nullptr},
+        MergeCase{"lists without ids", R"({"l": [1]})", R"({"l": [1, 2]})", R"({"l": [1, 3]})",
+                  nullptr}),
+    [](const auto& param) { return test::caseName(param.index, param.param.what); });
+
+// Two copies of the program on one data folder: each its own registry.
+TEST_F(StoreTest, ASecondCopysWriteIsNotLostWhenTheFirstSavesLater) {
+  writeFile(folder_ / "tasks.json", R"({"tasks": [{"id": "a", "title": "old"}]})");
+  const auto rid = load("tasks.json", 60000);
+  {
+    StoreRegistry other(folder_);
+    auto store = other.find(other.open("tasks.json", std::nullopt));
+    store->set("tasks", Json::parse(R"([{"id": "a", "title": "old"}, {"id": "b", "title": "B"}])"));
+    EXPECT_FALSE(store->saveNow());
+  }
+  value("store.set",
+        {{"rid", rid}, {"key", "tasks"}, {"value", Json::parse(R"([{"id": "a", "title": "old"},
+                                                 {"id": "c", "title": "C"}])")}});
+  auto answer = op("store.save", {{"rid", rid}});
+  ASSERT_TRUE(main_.runUntil([&] { return answer->settled; }));
+  ASSERT_TRUE(answer->ok) << answer->payload;
+  EXPECT_EQ(answer->payload, Json::parse(R"({"merged": true})"));
+  const Json both = Json::parse(
+      R"([{"id": "a", "title": "old"}, {"id": "b", "title": "B"}, {"id": "c", "title": "C"}])");
+  EXPECT_EQ(Json::parse(readFile(folder_ / "tasks.json"))["tasks"], both);
+  EXPECT_EQ(value("store.get", {{"rid", rid}, {"key", "tasks"}})[0], both);
+  // Nothing changed since: the next save writes without merging.
+  EXPECT_TRUE(save(rid));
+}
+
+TEST_F(StoreTest, AConflictingChangeIsRefusedAndTheOtherCopysFileIsRead) {
+  writeFile(folder_ / "settings.json", R"({"layout": "horizontal"})");
+  const auto rid = load("settings.json", 60000);
+  {
+    StoreRegistry other(folder_);
+    auto store = other.find(other.open("settings.json", std::nullopt));
+    store->set("layout", "vertical");
+    store->saveNow();
+  }
+  value("store.set", {{"rid", rid}, {"key", "layout"}, {"value", "compact"}});
+  auto answer = op("store.save", {{"rid", rid}});
+  ASSERT_TRUE(main_.runUntil([&] { return answer->settled; }));
+  EXPECT_FALSE(answer->ok);
+  EXPECT_NE(answer->payload.get<std::string>().find("another copy of Velmorane"), std::string::npos)
+      << answer->payload;
+  EXPECT_EQ(Json::parse(readFile(folder_ / "settings.json")),
+            Json::parse(R"({"layout": "vertical"})"));
+  EXPECT_EQ(value("store.get", {{"rid", rid}, {"key", "layout"}}), Json::array({"vertical", true}));
+  // Now in step with the file: a new change is saved.
+  value("store.set", {{"rid", rid}, {"key", "layout"}, {"value", "compact"}});
+  EXPECT_TRUE(save(rid));
+  EXPECT_EQ(Json::parse(readFile(folder_ / "settings.json")),
+            Json::parse(R"({"layout": "compact"})"));
+}
+
+TEST_F(StoreTest, AContentTheReaderWouldRefuseIsNotWritten) {
+  writeFile(folder_ / "tasks.json", R"({"tasks": []})");
+  JsonStore store(folder_ / "tasks.json", std::nullopt);
+  // Small in memory, past the limit once written: each character is written
+  // as six ("\u0001").
+  store.set("tasks", std::string(kStoreFileLimit / 6 + 1, '\x01'));
+  try {
+    store.saveNow();
+    ADD_FAILURE() << "saved";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than 64 MiB"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(readFile(folder_ / "tasks.json"), R"({"tasks": []})");
+  EXPECT_EQ(store.get("tasks"), Json::array());
+}
 
 }  // namespace
 }  // namespace velmorane

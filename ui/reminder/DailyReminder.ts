@@ -1,7 +1,8 @@
 import type { DesktopNotice } from '../shell';
 import { dayKeyFromDate, type DayKey, type Task } from '../tasks';
 import { reminderNotice } from './notice';
-import { isReminderDue, msUntilNextReminder } from './schedule';
+import type { ClockZone } from '../zone';
+import { isReminderDue, msUntilNextReminder, reminderDay } from './schedule';
 
 export interface ReminderHost {
   /** The open list, or null while it is still loading. */
@@ -21,6 +22,8 @@ export interface ReminderHost {
  */
 export class DailyReminder {
   private remindAt: string | null | undefined;
+  /** The clock the widget shows, which the reminder's time is read on. */
+  private zone: ClockZone = 'local';
   private timer: ReturnType<typeof setTimeout> | undefined;
   /** Undefined until read from the store. */
   private shownOn: DayKey | null | undefined;
@@ -30,10 +33,14 @@ export class DailyReminder {
 
   constructor(private readonly host: ReminderHost) {}
 
-  /** The stored time, or null when the reminder is off. Arms the timer and looks at once. */
-  setTime(remindAt: string | null): void {
-    if (remindAt === this.remindAt) return;
+  /**
+   * The stored time, or null when the reminder is off, on the clock the
+   * widget shows. Arms the timer and looks at once.
+   */
+  setTime(remindAt: string | null, zone: ClockZone = 'local'): void {
+    if (remindAt === this.remindAt && zone === this.zone) return;
     this.remindAt = remindAt;
+    this.zone = zone;
     this.arm();
     void this.look();
   }
@@ -64,7 +71,7 @@ export class DailyReminder {
     this.timer = setTimeout(() => {
       this.arm();
       void this.look();
-    }, msUntilNextReminder(new Date(), remindAt));
+    }, msUntilNextReminder(new Date(), remindAt, this.zone));
   }
 
   private async lookNow(): Promise<void> {
@@ -73,12 +80,14 @@ export class DailyReminder {
     if (this.stopped || remindAt === undefined || tasks === null) return;
     const now = new Date();
     if (this.shownOn === undefined) this.shownOn = await this.readShownOn();
-    if (!isReminderDue(now, remindAt, this.shownOn)) return;
-    const today = dayKeyFromDate(now);
-    const look = `${today} ${remindAt}`;
+    const zone = this.zone;
+    if (!isReminderDue(now, remindAt, this.shownOn, zone)) return;
+    const today = reminderDay(now, zone);
+    const look = `${today} ${remindAt} ${zone}`;
     if (this.lookedAt === look) return;
     this.lookedAt = look;
-    const notice = reminderNotice(tasks, today);
+    // Tasks are due by the computer's own day, as the bell and the tasks window count them.
+    const notice = reminderNotice(tasks, dayKeyFromDate(now));
     if (!notice || !(await this.host.show(notice))) return;
     this.shownOn = today;
     await this.host.storeShownOn(today);

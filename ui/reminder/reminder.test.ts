@@ -3,7 +3,7 @@ import type { DesktopNotice } from '../shell';
 import type { Task } from '../tasks';
 import { DailyReminder } from './DailyReminder';
 import { reminderNotice } from './notice';
-import { isReminderDue, msUntilNextReminder } from './schedule';
+import { isReminderDue, msUntilNextReminder, reminderDay } from './schedule';
 
 const TODAY = '2025-04-14';
 const at = (time: string, day = TODAY) => new Date(`${day}T${time}`);
@@ -25,6 +25,10 @@ describe('isReminderDue', () => {
     ['shown today already', at('17:30'), '09:00', TODAY, false],
     ['off', at('17:30'), null, null, false],
     ['a time at midnight', at('00:00'), '00:00', null, true],
+    // Back into the day before (a resume, a zone change): shown already.
+    ['shown on the next day', at('17:30'), '09:00', '2025-04-15', false],
+    ['shown two days ahead', at('17:30'), '09:00', '2025-04-16', false],
+    ['shown far ahead by a wrong clock', at('17:30'), '09:00', '2030-01-01', true],
   ])('%s', (_name, now, remindAt, shownOn, expected) => {
     expect(isReminderDue(now, remindAt, shownOn)).toBe(expected);
   });
@@ -41,16 +45,42 @@ describe('msUntilNextReminder', () => {
   });
 });
 
+describe('the reminder on Nepal time, as the widget shows it', () => {
+  // 09:00 in Nepal is 03:15 UTC, whatever this computer's zone.
+  const utc = (text: string) => new Date(`${text}Z`);
+  it.each<[string, Date, string | null, boolean]>([
+    ['a minute before the time', utc('2025-04-14T03:14:00'), null, false],
+    ['at the time', utc('2025-04-14T03:15:00'), null, true],
+    ['shown on this Nepal day already', utc('2025-04-14T10:00:00'), '2025-04-14', false],
+    // 19:00 UTC on the 14th is 00:45 on the 15th in Nepal: a new day, time not yet come.
+    ['past Nepal midnight, before the time', utc('2025-04-14T19:00:00'), '2025-04-14', false],
+    ['the next Nepal day at the time', utc('2025-04-15T03:15:00'), '2025-04-14', true],
+  ])('%s', (_name, now, shownOn, expected) => {
+    expect(isReminderDue(now, '09:00', shownOn, 'nepal')).toBe(expected);
+  });
+
+  it('waits for the time on the Nepal clock and counts the Nepal day', () => {
+    expect(msUntilNextReminder(utc('2025-04-14T03:00:00'), '09:00', 'nepal')).toBe(15 * 60_000);
+    expect(msUntilNextReminder(utc('2025-04-14T03:15:00'), '09:00', 'nepal')).toBe(24 * 60 * 60_000);
+    expect(reminderDay(utc('2025-04-13T20:00:00'), 'nepal')).toBe('2025-04-14');
+  });
+});
+
 describe('reminderNotice', () => {
   it.each<[string, Task[], DesktopNotice | null]>([
     ['nothing at all', [], null],
     ['only upcoming and completed tasks', [task('Later', '2025-04-15'), task('Done', TODAY, true)], null],
-    ['one due today', [task('Pay rent', TODAY)], { title: '1 task due today', body: 'Pay rent' }],
-    ['overdue only', [task('Call home', '2025-04-10'), task('Pay fee', '2025-04-13')], { title: '2 tasks overdue', body: 'Call home\nPay fee' }],
+    ['one due today', [task('Pay rent', TODAY)], { title: '1 task due today', body: 'Pay rent', tag: 'today' }],
+    ['overdue only', [task('Call home', '2025-04-10'), task('Pay fee', '2025-04-13')], { title: '2 tasks overdue', body: 'Call home\nPay fee', tag: 'overdue' }],
     [
       'both, overdue ones listed first, the rest counted',
       [task('A', '2025-04-10'), task('B', TODAY), task('C', TODAY), task('D', TODAY)],
-      { title: '3 tasks due today, 1 overdue', body: 'A\nB\nC\nand 1 more' },
+      { title: '3 tasks due today, 1 overdue', body: 'A\nB\nC\nand 1 more', tag: 'overdue' },
+    ],
+    [
+      'a title the host would refuse, from a file written before titles were cleaned',
+      [task('Pay\u0001rent\u001b', TODAY), task('Call\u007fhome', TODAY)],
+      { title: '2 tasks due today', body: 'Pay rent \nCall home', tag: 'today' },
     ],
   ])('%s', (_name, tasks, expected) => {
     expect(reminderNotice(tasks, TODAY)).toEqual(expected);

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'preact/hooks';
 import { SETTINGS_CHANGED_EVENT, normalizeSettings, readSettings } from '../settings';
 import { NOTIFICATION_ACTIVATED_EVENT, listen, onClockChanged, showNotification, type UnlistenFn } from '../shell';
-import type { Task } from '../tasks';
+import { statusFilterOf, type StatusFilter, type Task } from '../tasks';
 import { DailyReminder } from './DailyReminder';
 import { readShownOn, storeShownOn } from './store';
 
@@ -31,9 +31,14 @@ function useHostEvent(event: string, handler: (payload: unknown) => void): void 
 /**
  * The daily reminder of tasks due, run by the widget while it lives: it
  * reads the reminder's time from the stored settings (never the defaults
- * before the read), and a click on the notification calls `onActivate`.
+ * before the read), and a click on the notification calls `onActivate` with
+ * the filter the reminder was about.
  */
-export function useDailyReminder(tasks: readonly Task[], isLoading: boolean, onActivate: () => void): void {
+export function useDailyReminder(
+  tasks: readonly Task[],
+  isLoading: boolean,
+  onActivate: (filter: StatusFilter | undefined) => void,
+): void {
   const list = useRef<readonly Task[] | null>(null);
   list.current = isLoading ? null : tasks;
   const reminder = useRef<DailyReminder | null>(null);
@@ -53,10 +58,11 @@ export function useDailyReminder(tasks: readonly Task[], isLoading: boolean, onA
     (async () => {
       const settings = await readSettings();
       if (!open) return;
-      daily.setTime(settings.remindAt);
+      daily.setTime(settings.remindAt, settings.clockZone);
       const stop = await listen<unknown>(SETTINGS_CHANGED_EVENT, (payload) => {
         if (open && typeof payload === 'object' && payload !== null && !Array.isArray(payload)) {
-          daily.setTime(normalizeSettings(payload).remindAt);
+          const next = normalizeSettings(payload);
+          daily.setTime(next.remindAt, next.clockZone);
         }
       });
       if (open) unlisten = stop;
@@ -75,5 +81,5 @@ export function useDailyReminder(tasks: readonly Task[], isLoading: boolean, onA
     if (!isLoading) void reminder.current?.look();
   }, [isLoading]);
 
-  useHostEvent(NOTIFICATION_ACTIVATED_EVENT, () => onActivate());
+  useHostEvent(NOTIFICATION_ACTIVATED_EVENT, (payload) => onActivate(statusFilterOf(payload)));
 }

@@ -70,8 +70,9 @@ describe('normalizeSettings', () => {
     ['the reminder off', { remindAt: null }, { remindAt: null }],
     ['a reminder time', { remindAt: '18:30' }, { remindAt: '18:30' }],
     ['the last minute of the day', { remindAt: '23:59' }, { remindAt: '23:59' }],
-    ...['24:00', '9:00', '09:60', '09:00:00', ' 09:00', '', false, 900].map(
-      (remindAt): [string, unknown, Partial<SettingsRecord>] => [`reminder ${JSON.stringify(remindAt)}`, { remindAt }, {}],
+    // an unreadable value keeps it off
+    ...['24:00', '9:00', '09:60', '09:00:00', ' 09:00', '', 'off', false, 900, {}].map(
+      (remindAt): [string, unknown, Partial<SettingsRecord>] => [`reminder ${JSON.stringify(remindAt)}`, { remindAt }, { remindAt: null }],
     ),
     // tithi marks: off in a file from before them
     ['a file from before tithi marks', { showAdInCalendar: true }, { showAdInCalendar: true, showTithiInCalendar: false }],

@@ -95,10 +95,14 @@ function toText(value: unknown): string {
 
 const TIME_OF_DAY = /^([01][0-9]|2[0-3]):[0-5][0-9]$/;
 
-/** A time of day as stored, or null (off); anything else, a missing member too, is the default. */
+/**
+ * A time of day as stored, or null (off). A file from before the reminder
+ * has none and gets the default; a value that cannot be read keeps the
+ * reminder off rather than turning it on at a time nobody chose.
+ */
 function timeOfDay(value: unknown): string | null {
-  if (value === null) return null;
-  return typeof value === 'string' && TIME_OF_DAY.test(value) ? value : DEFAULT_SETTINGS.remindAt;
+  if (value === undefined) return DEFAULT_SETTINGS.remindAt;
+  return typeof value === 'string' && TIME_OF_DAY.test(value) ? value : null;
 }
 
 function oneOf<T extends string>(choices: readonly T[], value: unknown, fallback: T): T {

@@ -29,6 +29,8 @@ export const autostart = {
 export interface DesktopNotice {
   title: string;
   body: string;
+  /** Up to 32 ASCII letters, digits or "-": what the notice is about, the payload of its click. */
+  tag?: string;
 }
 
 /** Longest texts the host takes, in UTF-16 code units (what a Windows tray notification holds). */
@@ -36,12 +38,15 @@ export const NOTICE_TITLE_MAX = 63;
 export const NOTICE_BODY_MAX = 255;
 
 /**
- * Sent by the host, with no payload, when the user clicks a notification the
- * program showed (or its default action).
+ * Sent by the host when the user clicks a notification the program showed
+ * (or its default action); the payload is the notice's tag, or null.
  */
 export const NOTIFICATION_ACTIVATED_EVENT = 'notification-activated';
 
-/** Shows a desktop notification; false when the desktop has nowhere to show it. */
+/**
+ * Shows a desktop notification; true only once the desktop has taken it (a
+ * notification service accepted it), false when it has nowhere to show it.
+ */
 export function showNotification(notice: DesktopNotice): Promise<boolean> {
-  return invoke<boolean>('notification.show', { title: notice.title, body: notice.body });
+  return invoke<boolean>('notification.show', { title: notice.title, body: notice.body, tag: notice.tag ?? null });
 }

@@ -33,7 +33,12 @@ export class Store {
   entries(): Promise<[string, unknown][]> { return this.call('entries'); }
   length(): Promise<number> { return this.call('length'); }
   reload(): Promise<void> { return this.call('reload'); }
-  save(): Promise<void> { return this.call('save'); }
+  /**
+   * Writes the file. `{ merged: true }` when another copy of the program had
+   * written it meanwhile and its changes were taken in: the store then holds
+   * more than this page set, and a page showing it reads it again.
+   */
+  save(): Promise<{ merged: true } | null> { return this.call('save'); }
   /**
    * What the user is to be told about the file (a damaged file kept aside, a
    * file that cannot be used), once per run: null afterwards and when all is well.

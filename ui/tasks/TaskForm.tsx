@@ -50,11 +50,14 @@ export function TaskForm({
     };
   }, []);
 
+  // Read when the day turns: a BS date the user typed stays as typed.
+  const typingBs = useRef(false);
+  typingBs.current = bsDraft !== null;
   useEffect(() => {
     const before = previousDay.current;
     if (before === today) return;
     previousDay.current = today;
-    setEndEntry((entry) => followDay(entry, before, today));
+    setEndEntry((entry) => followDay(entry, before, today, typingBs.current));
   }, [today]);
 
   const bsText = bsDraft ?? bsEntryText(endEntry, language);

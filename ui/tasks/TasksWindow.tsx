@@ -6,13 +6,12 @@ import { TaskDetailCard } from './TaskDetailCard';
 import { NO_RANGE, TaskFilters, type DateRange } from './TaskFilters';
 import { TaskForm } from './TaskForm';
 import { TaskList } from './TaskList';
-import { NO_CARDS, WRITE_FAILED_MESSAGE, WRITE_MESSAGES, cardTransition } from './cardState';
+import { NO_CARDS, WRITE_FAILED_MESSAGE, cardTransition, writeMessage } from './cardState';
 import type { CardEffect, CardEvent, CardState, WriteKind } from './cardState';
-import { watchTasks, watchTodayKey } from './hooks';
+import { watchStatusFilter, watchTasks, watchTodayKey } from './hooks';
 import { deleteTask, moveTaskToNextDay, setTaskCompleted, skipTaskOccurrence, takeTasksNotice } from './store';
 import { bounds, boundsCounts, entryAt, visibleRuns } from './taskBook';
 import { emptyListText, subtitleText } from './taskEntries';
-import type { StatusFilter } from './taskEntries';
 import '../styles/tasks.css';
 
 const WRITES: Readonly<Record<WriteKind, (id: string) => Promise<unknown>>> = {
@@ -28,7 +27,7 @@ export function TasksWindow() {
   const { tasks, isLoading } = watchTasks();
   const today = watchTodayKey();
   const language = useSettings().nepaliDisplay ? 'np' : 'en';
-  const [filter, setFilter] = useState<StatusFilter>('pending');
+  const [filter, setFilter] = watchStatusFilter();
   const [range, setRange] = useState<DateRange>(NO_RANGE);
   const [cards, setCards] = useState<CardState>(NO_CARDS);
   const [status, setStatus] = useState('');
@@ -65,8 +64,8 @@ export function TasksWindow() {
 
   const runWrite = async (effect: CardEffect) => {
     try {
-      await WRITES[effect.write](effect.id);
-      report(WRITE_MESSAGES[effect.write]);
+      const stored = await WRITES[effect.write](effect.id);
+      report(writeMessage(effect.write, effect.id, stored));
     } catch (error) {
       console.error('[tasks] write failed:', error);
       report(WRITE_FAILED_MESSAGE);

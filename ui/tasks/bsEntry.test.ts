@@ -10,6 +10,10 @@ describe('readBsEntry', () => {
     [' 2081-02-32 ', '2024-06-14'],
     ['2000-01-01', '1943-04-14'],
     ['2090-12-30', '2034-04-13'],
+    ['2082 - 08 - 29', '2025-12-15'],
+    ['2082 08\u00a029', '2025-12-15'],
+    ['2082/08-29', '2025-12-15'],
+    ['\u3000२०८२-8-29\t', '2025-12-15'],
   ])('%j is %s', (text, day) => {
     expect(readBsEntry(text)).toEqual({ ok: true, day });
   });
@@ -26,9 +30,30 @@ describe('readBsEntry', () => {
     ['2082-08-30', 'Mangsir 2082 has 29 days.'],
     ['२०८२-०२-३२', 'Jestha 2082 has 31 days.'],
     ['2082-01-00', 'Baisakh 2082 has 31 days.'],
+    // The whole text is the date, nothing around it or inside its numbers.
+    ['2082-01-310', BS_FORMAT_MESSAGE],
+    ['12082-08-29', BS_FORMAT_MESSAGE],
+    ['2082-08-291', BS_FORMAT_MESSAGE],
+    ['129-08-2082', BS_FORMAT_MESSAGE],
+    ['abc2082-08-29xyz', BS_FORMAT_MESSAGE],
+    ['2082-08-29-5', BS_FORMAT_MESSAGE],
+    ['2082--08-29', BS_FORMAT_MESSAGE],
+    ['2082-08-', BS_FORMAT_MESSAGE],
+    ['29/08/82', BS_FORMAT_MESSAGE],
+    [`2082${' '.repeat(3000)}x`, BS_FORMAT_MESSAGE],
   ])('%j is refused: %s', (text, message) => {
     expect(readBsEntry(text)).toEqual({ ok: false, message });
   });
+});
+
+it.each([
+  // Long pastes: the field's pattern once backtracked on runs of spaces
+  // (3,000 took 37 s); these are read in one pass.
+  ['spaces', `2082${' '.repeat(200_000)}x`],
+  ['digits', `2082-${'1'.repeat(200_000)}`],
+  ['years', ` ${'2082 '.repeat(40_000)}`],
+])('a long paste of %s is refused', (_name, text) => {
+  expect(readBsEntry(text)).toEqual({ ok: false, message: BS_FORMAT_MESSAGE });
 });
 
 describe('bsEntryText', () => {

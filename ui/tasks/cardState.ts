@@ -46,6 +46,20 @@ export const WRITE_MESSAGES: Readonly<Record<WriteKind, string>> = {
 
 export const WRITE_FAILED_MESSAGE = 'Could not save that change.';
 
+export const LAST_OCCURRENCE_MESSAGE =
+  'That was the last occurrence the calendar holds, so the series was deleted.';
+
+/**
+ * What to say once a write has settled, from the list it left: an occurrence
+ * deleted from a series with none after it in the BS table took the series.
+ */
+export function writeMessage(kind: WriteKind, id: string, stored: unknown): string {
+  if (kind === 'skip' && Array.isArray(stored) && !stored.some((task: { id?: unknown }) => task?.id === id)) {
+    return LAST_OCCURRENCE_MESSAGE;
+  }
+  return WRITE_MESSAGES[kind];
+}
+
 const closeDetail = (state: CardState): CardState => ({ ...state, detailId: null, armedDeleteId: null });
 
 /** The cards after an event, and the change it asks to write, if any. */

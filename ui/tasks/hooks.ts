@@ -1,7 +1,9 @@
 import { useEffect, useState } from 'preact/hooks';
+import { listen } from '../shell';
 import type { DayKey } from './daykey';
 import { todayDayKey } from './daykey';
 import { subscribeTasks, subscribeTodayKey, type TaskListState } from './live';
+import { TASKS_FILTER_EVENT, statusFilterOf, type StatusFilter } from './taskEntries';
 
 const LOADING: TaskListState = { tasks: [], isLoading: true };
 
@@ -27,3 +29,34 @@ function useTodayKey(): DayKey {
 
 export const watchTasks = useTaskList;
 export const watchTodayKey = useTodayKey;
+
+/**
+ * The status filter of the tasks window: the one its address names (opened
+ * from a reminder), else Pending, and any one asked for later.
+ */
+function useStatusFilter(): [StatusFilter, (filter: StatusFilter) => void] {
+  const [filter, setFilter] = useState<StatusFilter>(
+    () => statusFilterOf(new URLSearchParams(globalThis.location?.search ?? '').get('filter')) ?? 'pending',
+  );
+  useEffect(() => {
+    let open = true;
+    let stop: (() => void) | undefined;
+    listen<unknown>(TASKS_FILTER_EVENT, (payload) => {
+      const asked = statusFilterOf(payload);
+      if (open && asked) setFilter(asked);
+    }).then(
+      (unlisten) => {
+        if (open) stop = unlisten;
+        else unlisten();
+      },
+      (error: unknown) => console.error('[tasks] listening for a filter failed:', error),
+    );
+    return () => {
+      open = false;
+      stop?.();
+    };
+  }, []);
+  return [filter, setFilter];
+}
+
+export const watchStatusFilter = useStatusFilter;

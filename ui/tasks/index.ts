@@ -42,9 +42,11 @@ export {
   visibleEntries,
   subtitleText,
   emptyListText,
+  statusFilterOf,
+  TASKS_FILTER_EVENT,
 } from './taskEntries';
 export type { StatusFilter, TaskEntry, TaskCounts } from './taskEntries';
 export { adDateText, bsDateText, timestampText, timesText } from './dateTexts';
 export { followDay } from './followDay';
-export { NO_CARDS, WRITE_MESSAGES, WRITE_FAILED_MESSAGE, cardTransition } from './cardState';
+export { NO_CARDS, WRITE_MESSAGES, WRITE_FAILED_MESSAGE, LAST_OCCURRENCE_MESSAGE, cardTransition, writeMessage } from './cardState';
 export type { CardState, CardEvent, CardEffect, ConfirmKind, WriteKind } from './cardState';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanTitle, newTaskId, normalizeTask, normalizeTaskList, taskListNeedsIds, type Task } from './record';
+import { cleanTitle, newTaskId, normalizeTask, normalizeTaskList, storedTask, taskListNeedsIds, type Task } from './record';
 
 const NOW = new Date(2024, 5, 15, 10, 30); // local 2024-06-15
 const TODAY = '2024-06-15';
@@ -34,7 +34,10 @@ describe('cleanTitle', () => {
       'a\t\n\v\f\r \u00a0\u1680\u2000\u2005\u200a\u2028\u2029\u202f\u205f\u3000\ufeffb',
       'a b',
     ],
-    ['characters outside the set stay', '\u0085a\u180eb\u200bc', '\u0085a\u180eb\u200bc'],
+    ['characters outside the set stay', 'a\u180eb\u200bc', 'a\u180eb\u200bc'],
+    // A title the host would refuse in the reminder, pasted or in an old file.
+    ['control characters become spaces', 'Pay\u0001rent\u007f \u001b[1mnow\u0002', 'Pay rent [1mnow'],
+    ['a C1 control (NEL) too', '\u0085a\u0085b\u009f', 'a b'],
     ['only white space', ' \u00a0\u3000\ufeff ', ''],
     ['300 letters cut to 255', letters(300), letters(255)],
     ['255 letters kept', letters(255), letters(255)],
@@ -94,19 +97,23 @@ describe('normalizeTask', () => {
     expect(task?.id).toMatch(/^[0-9a-f-]{36}$/);
   });
 
-  it('has exactly the seven members, in order, whatever else was stored', () => {
+  it('has the seven members, in order, and keeps whatever else was stored aside', () => {
     const task = normalizeTask({ extra: 1, ...stored, transferCount: 2 });
     expect(Object.keys(task ?? {})).toEqual([
-      'id', 'title', 'endDate', 'completed', 'completedAt', 'createdAt', 'transferCount',
+      'id', 'title', 'endDate', 'completed', 'completedAt', 'createdAt', 'transferCount', 'unread',
     ]);
+    expect(task?.unread).toEqual({ extra: 1 });
   });
 
-  it('gives a repeating task its series members after the seven, and drops them when the repeat is unknown', () => {
+  it('gives a repeating task its series members after the seven, and keeps them aside when the repeat is unknown', () => {
     const series = { ...stored, repeat: 'weekly', anchor: '2024-06-13', completions: [] };
     expect(Object.keys(normalizeTask(series) ?? {})).toEqual([
       'id', 'title', 'endDate', 'completed', 'completedAt', 'createdAt', 'transferCount', 'repeat', 'anchor', 'completions',
     ]);
-    expect(normalizeTask({ ...series, repeat: 'fortnightly' })).toEqual(normalizeTask(stored));
+    expect(normalizeTask({ ...series, repeat: 'fortnightly' })).toEqual({
+      ...normalizeTask(stored),
+      unread: { repeat: 'fortnightly', anchor: '2024-06-13', completions: [] },
+    });
   });
 });
 
@@ -166,5 +173,24 @@ describe('newTaskId', () => {
     expect(match).not.toBeNull();
     expect(parseInt(match![1]!, 36)).toBe(NOW.getTime());
     expect(parseInt(match![2]!, 36)).toBeLessThan(1_000_000);
+  });
+});
+
+describe('members this version does not read', () => {
+  it.each([
+    ['a repeat kind it does not know', { repeat: 'daily', anchor: '2024-06-01', completions: [1] }],
+    ['a repeat kind of another case', { repeat: 'YEARLY' }],
+    ['a repeat that is a number', { repeat: 7 }],
+    ['a member of a later version', { colour: 'red', notes: { a: 1 } }],
+  ])('are written back as they were: %s', (_name, extra) => {
+    const task = normalizeTask({ ...stored, ...extra });
+    expect(task?.repeat).toBeUndefined();
+    expect(storedTask(task as Task)).toEqual({ ...stored, ...extra });
+  });
+
+  it('are not there for a record read whole', () => {
+    const task = normalizeTask(stored) as Task;
+    expect('unread' in task).toBe(false);
+    expect(storedTask(task)).toBe(task);
   });
 });

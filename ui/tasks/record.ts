@@ -13,6 +13,12 @@ export interface Task extends SeriesFields {
   createdAt: string;
   /** How many times it was moved to the next day. */
   transferCount: number;
+  /**
+   * Members of the stored record this version does not read (a repeat kind it
+   * does not know, with its anchor and completions; members of a later
+   * version), written back as they were. Only there when there are any.
+   */
+  unread?: Readonly<Record<string, unknown>>;
 }
 
 export const TASKS_FILE = 'tasks.json';
@@ -35,12 +41,16 @@ const WHITE_SPACE_RUN = new RegExp(`[${WHITE_SPACE}]+`, 'g');
 const LEADING_WHITE_SPACE = new RegExp(`^[${WHITE_SPACE}]+`);
 const TRAILING_WHITE_SPACE = new RegExp(`[${WHITE_SPACE}]+$`);
 
+// C0 and C1 controls and DEL: no desktop shows them, and the host refuses them in a notice.
+// eslint-disable-next-line no-control-regex
+const CONTROL = /[\u0000-\u001f\u007f-\u009f]/g;
+
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
 export function cleanTitle(value: unknown): string {
   if (typeof value !== 'string') return '';
   // A lone surrogate cannot travel as JSON to the host: it is dropped.
-  let title = value.replace(LONE_SURROGATE, '').replace(WHITE_SPACE_RUN, ' ').replace(LEADING_WHITE_SPACE, '').replace(TRAILING_WHITE_SPACE, '');
+  let title = value.replace(LONE_SURROGATE, '').replace(CONTROL, ' ').replace(WHITE_SPACE_RUN, ' ').replace(LEADING_WHITE_SPACE, '').replace(TRAILING_WHITE_SPACE, '');
   if (title.length > MAX_TITLE_LENGTH) {
     title = title.slice(0, MAX_TITLE_LENGTH);
     // Drop a high surrogate left without its partner by the cut.
@@ -68,6 +78,8 @@ export function normalizeTask(value: unknown): Task | undefined {
   const createdAt = member(value, 'createdAt');
   const transferCount = member(value, 'transferCount');
   const day = isValidDayKey(endDate) ? endDate : todayDayKey();
+  const series = normalizeSeries(member(value, 'repeat'), member(value, 'anchor'), member(value, 'completions'), day);
+  const unread = unreadMembers(value, series.repeat !== undefined);
   return {
     id: typeof id === 'string' && id !== '' ? id : newTaskId(),
     title,
@@ -76,8 +88,28 @@ export function normalizeTask(value: unknown): Task | undefined {
     completedAt: completed && typeof completedAt === 'string' ? completedAt : null,
     createdAt: typeof createdAt === 'string' ? createdAt : new Date().toISOString(),
     transferCount: Number.isInteger(transferCount) && (transferCount as number) > 0 ? (transferCount as number) : 0,
-    ...normalizeSeries(member(value, 'repeat'), member(value, 'anchor'), member(value, 'completions'), day),
+    ...series,
+    ...(unread ? { unread } : {}),
   };
+}
+
+const READ_MEMBERS = new Set(['id', 'title', 'endDate', 'completed', 'completedAt', 'createdAt', 'transferCount']);
+const SERIES_MEMBERS = new Set(['repeat', 'anchor', 'completions']);
+
+function unreadMembers(value: object, isSeries: boolean): Record<string, unknown> | undefined {
+  let unread: Record<string, unknown> | undefined;
+  for (const [key, member] of Object.entries(value)) {
+    if (READ_MEMBERS.has(key) || key === 'unread' || (isSeries && SERIES_MEMBERS.has(key))) continue;
+    (unread ??= {})[key] = member;
+  }
+  return unread;
+}
+
+/** The record as it is stored: the task's members over the ones it did not read. */
+export function storedTask(task: Task): Record<string, unknown> {
+  if (!task.unread) return task as unknown as Record<string, unknown>;
+  const { unread, ...read } = task;
+  return { ...unread, ...read };
 }
 
 const collator = new Intl.Collator();

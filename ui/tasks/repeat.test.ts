@@ -128,6 +128,16 @@ describe('completeOccurrence', () => {
     expect(completeOccurrence(task, KARTIK_30_2082, AT)).toEqual({ ...task, completed: true, completedAt: AT });
   });
 
+  it('completes a weekly series at the last day a date can hold, keeping its day', () => {
+    const last = { ...task, repeat: 'weekly' as const, anchor: '9999-12-28', endDate: '9999-12-28' };
+    expect(completeOccurrence(last, '9999-12-28', AT)).toEqual({
+      ...last,
+      completed: true,
+      completedAt: AT,
+      completions: [{ occurrence: '9999-12-28', completedAt: AT }],
+    });
+  });
+
   it('completes a series with no occurrence left in the BS table, keeping the record', () => {
     const last = { ...monthly, endDate: '2034-04-13', anchor: '2034-04-13' };
     expect(completeOccurrence(last, '2034-04-13', AT)).toEqual({
@@ -173,6 +183,10 @@ describe('normalizeSeries', () => {
     ['a value of another case', 'Yearly', KARTIK_30_2082, [], {}],
     ['no anchor', 'weekly', undefined, undefined, { repeat: 'weekly', anchor: '2025-12-20', completions: [] }],
     ['an invalid anchor', 'weekly', '2025-02-30', 'x', { repeat: 'weekly', anchor: '2025-12-20', completions: [] }],
+    // Hostile anchors: each would move or end the series on its next completion.
+    ['an anchor after the end date', 'monthly', '2099-01-01', [], { repeat: 'monthly', anchor: '2025-12-20', completions: [] }],
+    ['a BS anchor outside the table', 'yearly', '1800-01-01', [], { repeat: 'yearly', anchor: '2025-12-20', completions: [] }],
+    ['a weekly anchor long before', 'weekly', '1800-01-06', [], { repeat: 'weekly', anchor: '1800-01-06', completions: [] }],
     [
       'completions, the invalid ones dropped',
       'yearly',

@@ -60,9 +60,26 @@ export function normalizeSeries(
   if (!isSeriesRepeat(repeat)) return {};
   return {
     repeat,
-    anchor: isValidDayKey(anchor) ? anchor : endDate,
+    anchor: readAnchor(anchor, repeat, endDate),
     completions: readCompletions(completions),
   };
+}
+
+/**
+ * The stored anchor where it can start the series that holds `endDate`, else
+ * the end date: one after the end date would move the task there on its next
+ * completion, and one a BS series cannot read (outside the BS table) would
+ * end a series still inside it.
+ */
+function readAnchor(anchor: unknown, repeat: SeriesRepeat, endDate: DayKey): DayKey {
+  if (!isValidDayKey(anchor) || anchor > endDate) return endDate;
+  if (repeat === 'weekly') return anchor;
+  try {
+    bsOf(anchor);
+    return anchor;
+  } catch {
+    return endDate;
+  }
 }
 
 function rangeError(): Error {
@@ -111,7 +128,12 @@ export function nextOccurrence(anchor: DayKey, repeat: SeriesRepeat, after: DayK
     parts(anchor);
     return anchor;
   }
-  if (repeat === 'weekly') return addDays(anchor, (Math.floor(daysBetween(anchor, after) / 7) + 1) * 7);
+  if (repeat === 'weekly') {
+    const next = addDays(anchor, (Math.floor(daysBetween(anchor, after) / 7) + 1) * 7);
+    // Past the last day a day key holds: the series has no next occurrence.
+    if (!isValidDayKey(next)) throw rangeError();
+    return next;
+  }
   const start = bsOf(anchor);
   const now = bsOf(after);
   if (repeat === 'yearly') {

@@ -108,11 +108,14 @@ describe('repeating tasks in the window', () => {
     completions: [],
   };
 
+  // 2034-04-10 is in Chaitra 2090, the last BS year the table holds.
+  const lastInTable: Task = { ...series, endDate: '2034-04-10', anchor: '2034-04-10' };
   it.each([
-    ['Delete this one', [{ ...series, endDate: '2025-06-14' }], 'This occurrence deleted; the series goes on.'],
-    ['Delete the series', [], 'Task deleted.'],
-  ])('asks on delete whether the series goes: %s', async (button, after, message) => {
-    host.fake.files.set('tasks.json', { tasks: [series] });
+    ['Delete this one', series, [{ ...series, endDate: '2025-06-14' }], 'This occurrence deleted; the series goes on.'],
+    ['Delete the series', series, [], 'Task deleted.'],
+    ['Delete this one', lastInTable, [], 'That was the last occurrence the calendar holds, so the series was deleted.'],
+  ])('asks on delete whether the series goes: %s', async (button, start, after, message) => {
+    host.fake.files.set('tasks.json', { tasks: [start] });
     await openWindow();
     fireEvent.click(screen.getByText('Birthday'));
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));

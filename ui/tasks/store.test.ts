@@ -127,6 +127,33 @@ describe('changeTasks', () => {
     }]);
   });
 
+  it('writes back what it does not read of a stored task, an unknown repeat kind too', async () => {
+    const odd = { ...task('odd'), repeat: 'daily', anchor: '2024-06-01', colour: 'red' };
+    fake.files.set('tasks.json', { tasks: [odd] });
+    await addTask('New', TODAY);
+    expect(storedTasks()?.find((t) => t.id === 'odd')).toEqual(odd);
+    const sent = fake.emitted.at(-1)?.payload as { upsert: unknown[] };
+    expect(sent.upsert).toHaveLength(1);
+  });
+
+  it("takes in another copy's tasks when the host merged them into the save", async () => {
+    seed(task('a'));
+    const seen: string[][] = [];
+    const stop = watchStoredTasks((tasks) => seen.push(tasks.map((t) => t.id)));
+    await vi.waitFor(() => expect(seen).toHaveLength(1));
+    // As the host answers when another copy wrote the file since it was read.
+    fake.on('store.save', () => {
+      fake.on('store.get', () => [[task('a'), task('theirs'), task('mine')], true]);
+      return { merged: true };
+    });
+    await addTask('Mine', TODAY);
+    await vi.waitFor(() => expect(seen.at(-1)).toHaveLength(3));
+    expect([...(seen.at(-1) ?? [])].sort()).toEqual(['a', 'mine', 'theirs']);
+    // The other windows are sent the length the merge left, so they read too.
+    expect(fake.emitted.at(-1)?.payload).toMatchObject({ length: 3 });
+    stop();
+  });
+
   it('writes tasks.json in the form a JSON reader expects', async () => {
     await addTask('Water the plants', '2024-06-18');
     await setTaskCompleted((await readTasks())[0]!.id, true);

@@ -5,6 +5,7 @@ import {
   newTaskId,
   normalizeTask,
   normalizeTaskList,
+  storedTask,
   taskListNeedsIds,
   TASKS_AUTO_SAVE_MS,
   TASKS_CHANGED_EVENT,
@@ -26,7 +27,7 @@ async function readStored(): Promise<Task[]> {
   if (taskListNeedsIds(stored)) {
     // New ids are stored at once, so the next read (and a change) finds them.
     try {
-      await store.set(TASKS_KEY, tasks);
+      await store.set(TASKS_KEY, tasks.map(storedTask));
       await store.save();
     } catch (error) {
       console.error('[tasks] could not store the new task ids:', error);
@@ -243,14 +244,21 @@ function afterPaint(): Promise<void> {
 
 async function write(book: Book, change: TaskChange, shownFirst: boolean): Promise<Task[]> {
   let next: Task[];
+  let merged = false;
   try {
     // Setting the whole list takes a long list's serialisation: the page shows
     // its change on screen first.
     if (shownFirst) await afterPaint();
     const store = await openTaskStore();
     next = applyChange(await stored(book), change);
-    await store.set(TASKS_KEY, next);
-    await store.save();
+    await store.set(TASKS_KEY, next.map(storedTask));
+    const saved = await store.save();
+    // Another copy's tasks were taken in: this page reads them, and the
+    // length it sends makes every other window read them too.
+    if (saved?.merged) {
+      merged = true;
+      next = normalizeTaskList(await store.get(TASKS_KEY));
+    }
   } catch (error) {
     // The change is dropped and whatever the host holds now is shown again.
     book.pending.shift();
@@ -259,7 +267,10 @@ async function write(book: Book, change: TaskChange, shownFirst: boolean): Promi
   }
   book.stored = next;
   book.pending.shift();
-  const payload: TasksChangedPayload = { ...change, length: next.length, writer: book.writer };
+  if (merged) show(book);
+  // The tasks as stored, so a receiver keeps what this version does not read.
+  const upsert = change.upsert.map(storedTask) as unknown as Task[];
+  const payload: TasksChangedPayload = { ...change, upsert, length: next.length, writer: book.writer };
   await emit(TASKS_CHANGED_EVENT, payload);
   return next;
 }

@@ -21,6 +21,17 @@ export const STATUS_FILTERS: readonly { value: StatusFilter; label: string }[] =
   { value: 'all', label: 'All' },
 ];
 
+/**
+ * Sent to an open tasks window to show one filter (a click on the reminder);
+ * a new window takes it from its address's `filter` parameter.
+ */
+export const TASKS_FILTER_EVENT = 'tasks-show-filter';
+
+/** The filter `value` names, or undefined for anything else. */
+export function statusFilterOf(value: unknown): StatusFilter | undefined {
+  return STATUS_FILTERS.find((f) => f.value === value)?.value;
+}
+
 export const STATUS_LABELS: Readonly<Record<TaskStatus, string>> = {
   overdue: 'Overdue',
   today: 'Due today',

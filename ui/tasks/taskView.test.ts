@@ -104,6 +104,10 @@ describe('the end-date entry following the day', () => {
   ])('%s becomes %s: %s', (entry, expected) => {
     expect(followDay(entry, '2024-05-10', '2024-05-11')).toBe(expected);
   });
+
+  it('a date typed as BS stays on the day typed, even when it was the old today', () => {
+    expect(followDay('2024-05-10', '2024-05-10', '2024-05-11', true)).toBe('2024-05-10');
+  });
 });
 
 describe('card transitions', () => {

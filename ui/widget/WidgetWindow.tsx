@@ -68,7 +68,7 @@ export function WidgetWindow() {
   useTrayTooltip(trayTooltip('Velmorane', nepaliDate, summary));
   useHourlyChime(settings.hourlySpeaking, ring, zone);
   // A click on the reminder opens the tasks window, or brings it forward.
-  useDailyReminder(tasks, isLoading, openTasksWindow);
+  useDailyReminder(tasks, isLoading, (filter) => void openTasksWindow(filter));
   useWindowPlacement(settings.placement);
   const panelBelow = useWidgetResize(settings.layout, settings.showWeekday, expanded);
   const onPointerDown = useWindowDrag();

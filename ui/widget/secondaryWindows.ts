@@ -1,4 +1,5 @@
-import { createWebviewWindow, getWindowByLabel, hideToTray, quitApp, type WebviewWindowOptions } from '../shell';
+import { createWebviewWindow, emitTo, getWindowByLabel, hideToTray, quitApp, type WebviewWindowOptions } from '../shell';
+import { TASKS_FILTER_EVENT, type StatusFilter } from '../tasks';
 
 export type SecondaryLabel = 'settings' | 'tasks';
 
@@ -29,31 +30,36 @@ export const TASKS_WINDOW: SecondaryWindowOptions = {
 const openings = new Map<SecondaryLabel, Promise<void>>();
 
 /** Focuses the window of this label when it is open, else opens it. Never rejects. */
-export function openSecondaryWindow(label: SecondaryLabel, options: SecondaryWindowOptions): Promise<void> {
+export function openSecondaryWindow(label: SecondaryLabel, options: SecondaryWindowOptions, query = ''): Promise<void> {
   const pending = openings.get(label);
   if (pending) return pending;
-  const opening = focusOrCreate(label, options)
+  const opening = focusOrCreate(label, options, query)
     .catch((error: unknown) => console.error(`[${label}] failed to open window:`, error))
     .finally(() => openings.delete(label));
   openings.set(label, opening);
   return opening;
 }
 
-async function focusOrCreate(label: SecondaryLabel, options: SecondaryWindowOptions): Promise<void> {
+async function focusOrCreate(label: SecondaryLabel, options: SecondaryWindowOptions, query: string): Promise<void> {
   const existing = await getWindowByLabel(label);
   if (existing) {
     await existing.setFocus();
     return;
   }
-  await createWebviewWindow(label, { ...BASE_OPTIONS, ...options, url: `index.html?window=${label}` });
+  await createWebviewWindow(label, { ...BASE_OPTIONS, ...options, url: `index.html?window=${label}${query}` });
 }
 
 export function openSettingsWindow(): Promise<void> {
   return openSecondaryWindow('settings', SETTINGS_WINDOW);
 }
 
-export function openTasksWindow(): Promise<void> {
-  return openSecondaryWindow('tasks', TASKS_WINDOW);
+/** Opens (or focuses) the tasks window; with `filter`, showing that filter. */
+export function openTasksWindow(filter?: StatusFilter): Promise<void> {
+  if (!filter) return openSecondaryWindow('tasks', TASKS_WINDOW);
+  // An open window is told; a new one reads it from its address.
+  return openSecondaryWindow('tasks', TASKS_WINDOW, `&filter=${filter}`).then(() =>
+    emitTo('tasks', TASKS_FILTER_EVENT, filter).catch((error: unknown) => console.error('[tasks] filter not sent:', error)),
+  );
 }
 
 export function hideWidgetToTray(): Promise<void> {

@@ -100,6 +100,7 @@ GtkBackend::GtkBackend(BackendHost& host, const BackendOptions& options)
   icon_ = iconPixbuf(options.iconRgba);
   if (!icon_) throw std::runtime_error("the window icon cannot be made from the embedded image");
   gtk_window_set_default_icon(icon_.get());
+  notifier_.setIcon(options.iconRgba);
 
   if (GdkDisplay* display = gdk_display_get_default()) {
     g_signal_connect(display, "monitor-added", G_CALLBACK(onMonitorsChanged), this);

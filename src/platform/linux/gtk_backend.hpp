@@ -47,6 +47,9 @@ class GtkBackend final : public Backend {
   }
   void tellWayBack() override { notifier_.widgetHiddenWithoutTray(); }
   bool notify(const DesktopNotice& notice) override { return notifier_.notify(notice); }
+  void notifyAnswered(const DesktopNotice& notice, std::function<void(bool)> answered) override {
+    notifier_.notify(notice, std::move(answered));
+  }
 
   // For the windows.
   BackendHost& host() const { return host_; }

@@ -121,6 +121,18 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
+std::optional<FileStamp> fileStamp(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.file = static_cast<std::uint64_t>(info.st_ino);
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  stamp.modified =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return stamp;
+}
+
 StoreFileRead readStoreFile(const fs::path& file, std::uintmax_t limit) {
   StoreFileRead result;
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.

@@ -136,6 +136,20 @@ class TempFile {
 
 }  // namespace
 
+std::optional<FileStamp> fileStamp(const fs::path& file) {
+  win::UniqueHandle h = openAsItIs(file, FILE_READ_ATTRIBUTES, kShareAll);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!h || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+  FileStamp stamp;
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.modified = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime);
+  return stamp;
+}
+
 StoreFileRead readStoreFile(const fs::path& file, std::uintmax_t limit) {
   StoreFileRead result;
   win::UniqueHandle h = openAsItIs(file, GENERIC_READ, kShareAll);

@@ -9,6 +9,12 @@ object a line:
    "actions": [...], "hints": [...], "timeout": ...} a Notify call arrived
   {"event": "closed-by-app", "id": ...}             CloseNotification arrived
 
+Options: --refuse answers every Notify with an error; --silent never answers
+one (the caller's own timeout ends the call); --no-markup leaves body-markup
+out of the capabilities (the default lists it). --log FILE appends the reports
+to FILE as well and --no-stdin takes no commands: as D-Bus starts it on demand,
+with standard input and output closed.
+
 Commands on standard input, one a line: "invoke ID ACTION" emits
 ActionInvoked(ID, ACTION); "close ID" emits NotificationClosed(ID, 2).
 End of input gives the name up and stops it.
@@ -16,6 +22,12 @@ End of input gives the name up and stops it.
 
 import json
 import sys
+
+REFUSE = "--refuse" in sys.argv
+SILENT = "--silent" in sys.argv
+MARKUP = "--no-markup" not in sys.argv
+NO_STDIN = "--no-stdin" in sys.argv
+LOG = sys.argv[sys.argv.index("--log") + 1] if "--log" in sys.argv else None
 
 from gi.repository import Gio, GLib
 
@@ -45,26 +57,43 @@ XML = """
 
 
 def report(**fields):
-    print(json.dumps(fields), flush=True)
+    line = json.dumps(fields)
+    if LOG:
+        with open(LOG, "a", encoding="utf-8") as log:
+            log.write(line + "\n")
+    if not NO_STDIN:
+        print(line, flush=True)
 
 
 def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     loop = GLib.MainLoop()
     last_id = [0]
+    held = []
 
     def on_call(_bus, _sender, _path, _interface, method, params, invocation):
         if method == "GetCapabilities":
-            invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+            caps = ["actions", "body"] + (["body-markup"] if MARKUP else [])
+            invocation.return_value(GLib.Variant("(as)", (caps,)))
         elif method == "GetServerInformation":
             invocation.return_value(GLib.Variant("(ssss)", ("fake", "velmorane-tests", "1", "1.2")))
         elif method == "Notify":
-            app, replaces, _icon, summary, body, actions, hints, timeout = params.unpack()
+            app, replaces, icon, summary, body, actions, hints, timeout = params.unpack()
             last_id[0] += 1
             number = replaces or last_id[0]
-            report(event="notify", id=number, app=app, summary=summary, body=body,
-                   actions=actions, hints=sorted(hints), timeout=timeout)
-            invocation.return_value(GLib.Variant("(u)", (number,)))
+            image = hints.get("image-data")
+            report(event="notify", id=number, app=app, icon=icon, summary=summary, body=body,
+                   actions=actions, hints=sorted(hints), urgency=hints.get("urgency"),
+                   resident=hints.get("resident"),
+                   image=[image[0], image[1], len(image[6])] if image else None,
+                   timeout=timeout)
+            if REFUSE:
+                invocation.return_dbus_error("org.freedesktop.Notifications.Error.Refused",
+                                             "refused by the test")
+            elif SILENT:
+                held.append(invocation)
+            else:
+                invocation.return_value(GLib.Variant("(u)", (number,)))
         elif method == "CloseNotification":
             report(event="closed-by-app", id=params.unpack()[0])
             invocation.return_value(None)
@@ -103,8 +132,9 @@ def main():
         report(event="sent", command=line.strip())
         return True
 
-    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
-                      GLib.IOCondition.IN | GLib.IOCondition.HUP, on_stdin)
+    if not NO_STDIN:
+        GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT,
+                          GLib.IOCondition.IN | GLib.IOCondition.HUP, on_stdin)
     loop.run()
     Gio.bus_unown_name(owner)
     bus.flush_sync(None)
