@@ -45,6 +45,14 @@ WebWindow::WebWindow(const WebContext& context, const WindowOptions& options,
       top_(options, context.icon, hooks(), context.smallIcon),
       self_(std::make_shared<WebWindow*>(this)) {
   std::weak_ptr<WebWindow*> weak = self_;
+  context_.whenEnvironment([weak] {
+    if (auto alive = weak.lock(); alive && *alive) (*alive)->createController();
+  });
+}
+
+void WebWindow::createController() {
+  if (top_.destroyed()) return;
+  std::weak_ptr<WebWindow*> weak = self_;
   auto completed = ControllerCompleted::make([weak](HRESULT hr, ICoreWebView2Controller* c) {
     auto alive = weak.lock();
     if (!alive) {
@@ -73,7 +81,11 @@ WebWindow::WebWindow(const WebContext& context, const WindowOptions& options,
   }
   if (hr == E_NOINTERFACE)
     hr = context_.environment->CreateCoreWebView2Controller(top_.hwnd(), completed.get());
-  if (FAILED(hr)) throw std::runtime_error("cannot create a web view: " + hresultText(hr));
+  // Refused at once: as a failed completion, the user is told and the
+  // program ends, rather than leaving a window that never shows.
+  if (FAILED(hr) && context_.fatal)
+    context_.fatal("the web view of window \"" + label_ +
+                   "\" could not be created: " + hresultText(hr));
 }
 
 WebWindow::~WebWindow() {
@@ -308,12 +320,9 @@ void WebWindow::subscribe() {
 
   webview_->add_NavigationCompleted(
       NavigationCompleted::make([window](ICoreWebView2*,
-                                         ICoreWebView2NavigationCompletedEventArgs*) {
+                                         ICoreWebView2NavigationCompletedEventArgs* a) {
         WebWindow* w = window();
-        if (w && !w->navigated_) {
-          w->navigated_ = true;
-          w->top_.showInitially();
-        }
+        if (w && !w->navigated_) w->firstNavigationCompleted(a);
         return S_OK;
       }).get(),
       &token);
@@ -324,6 +333,40 @@ void WebWindow::subscribe() {
         return S_OK;
       }).get(),
       &token);
+}
+
+void WebWindow::firstNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
+  BOOL success = FALSE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  if (FAILED(args->get_IsSuccess(&success))) success = FALSE;
+  if (!success) {
+    // A window whose page never came would stay invisible: as a failed
+    // controller, the user is told and the program ends.
+    args->get_WebErrorStatus(&status);
+    if (context_.fatal)
+      context_.fatal("the page of window \"" + label_ +
+                     "\" could not be loaded (web error status " +
+                     std::to_string(static_cast<int>(status)) + ")");
+    return;
+  }
+  navigated_ = true;
+  top_.showInitially();
+  if (wantShown_) top_.show();
+  if (wantFocus_) setFocus();
+  wantShown_ = wantFocus_ = false;
+}
+
+void WebWindow::show() {
+  if (!navigated_) {
+    wantShown_ = true;
+    return;
+  }
+  top_.show();
+}
+
+void WebWindow::hide() {
+  wantShown_ = wantFocus_ = false;
+  top_.hide();
 }
 
 void WebWindow::processFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
@@ -409,6 +452,10 @@ std::string WebWindow::pageUrl() const {
 }
 
 void WebWindow::setFocus() {
+  if (!navigated_) {
+    wantFocus_ = true;
+    return;
+  }
   top_.setFocus();
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }

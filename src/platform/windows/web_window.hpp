@@ -13,7 +13,12 @@ namespace velmorane::win {
 
 struct WebContext {
   BackendHost& host;
-  ComPtr<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2Environment> environment;  // null until the runtime has made it
+  // Runs `ready` from the message loop once the environment exists (at once
+  // when it does), asking for it the first time; never after a failure,
+  // which goes to `fatal`. Throws std::runtime_error when the request fails
+  // at once.
+  std::function<void(std::function<void()> ready)> whenEnvironment;
   HICON icon = nullptr;       // large (title bar's Alt+Tab size)
   HICON smallIcon = nullptr;  // the system small-icon size
   bool automation = false;
@@ -33,8 +38,8 @@ class WebWindow final : public NativeWindow {
   const std::string& label() const override { return label_; }
   std::string pageUrl() const override;
 
-  void show() override { top_.show(); }
-  void hide() override { top_.hide(); }
+  void show() override;
+  void hide() override;
   void close() override { top_.close(); }
   void minimize() override { top_.minimize(); }
   void unminimize() override { top_.unminimize(); }
@@ -56,6 +61,8 @@ class WebWindow final : public NativeWindow {
 
  private:
   TopWindow::Hooks hooks();
+  void createController();
+  void firstNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
   HRESULT attach(HRESULT result, ICoreWebView2Controller* controller);
   void configure();
   bool trimContextMenus();
@@ -73,7 +80,11 @@ class WebWindow final : public NativeWindow {
   std::wstring bridgeScript_;
   bool transparent_;
   bool navigated_ = false;  // the first page has been shown
-  double scale_ = 0;        // the rasterization scale last given
+  // Asked for before the first page was there: done once it is, so that no
+  // empty window is ever seen.
+  bool wantShown_ = false;
+  bool wantFocus_ = false;
+  double scale_ = 0;  // the rasterization scale last given
   // Before top_: its hooks may run while it is being made.
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;

@@ -30,7 +30,7 @@ describe('one run of the program', () => {
 
   test('start: the environment, the controller and its settings before the first navigation', () => {
     const environment = app.reports.find((r) => r.report === 'environment');
-    assert.deepEqual(environment.schemes, [{ name: 'velmorane', secure: true, authority: true, allowedOrigins: [] }]);
+    assert.deepEqual(environment.schemes, [{ name: 'velmorane', secure: true, authority: true, allowedOrigins: [ORIGIN] }]);
     assert.match(environment.userDataFolder, /\\AppData\\Local\\com\.velmorane\.widget\\WebView2$/i);
     assert.match(environment.targetVersion, /^\d+\.\d+\.\d+\.\d+$/);
     assert.match(environment.arguments, /--autoplay-policy=no-user-gesture-required/);
@@ -183,6 +183,7 @@ describe('failures the user is told of', () => {
   const cases = [
     { name: 'environment fails', faults: ['environment-fails'], says: /web view environment cannot be created/ },
     { name: 'controller fails', faults: ['controller-fails'], says: /web view .*could not be (created|made)/ },
+    { name: 'first page fails to load', faults: ['navigation-fails'], says: /page of window "main" could not be loaded/ },
     { name: 'browser process exits', faults: [], fail: 'browser-exited', says: /Edge WebView2 Runtime stopped/ },
     { name: 'runtime older than the program needs', faults: [], version: '86.0.616.0', says: /needs the Microsoft Edge WebView2 Runtime/ },
   ];
@@ -236,6 +237,30 @@ describe('ends cleanly mid-creation', () => {
       const status = await app.exited;
       assert.equal(status, 0, app.stderr);
       assert.doesNotMatch(app.stderr, /exception|crash|page fault/i);
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
+describe('one widget per session', () => {
+  test('a second start while the environment is being made: one environment, one widget, shown after its page', async () => {
+    const app = await start({ faults: ['environment-held'] });
+    try {
+      await app.waitFor((r) => r.report === 'environment', { timeout: 60000 });
+      const second = await app.startAgain();
+      assert.equal(second.status, 0, second.stderr);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(app.reports.filter((r) => r.report === 'environment').length, 1, 'one environment request');
+      app.send({ do: 'complete', what: 'environment' });
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 30000 });
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.equal(app.reports.filter((r) => r.report === 'environment').length, 1, 'still one environment');
+      assert.deepEqual(app.reports.filter((r) => r.report === 'controller').map((r) => r.view), [1], 'one widget');
+      const shown = app.reports.findIndex((r) => is('visible', 1)(r) && r.value === true);
+      const loaded = app.reports.findIndex((r) => is('response', 1)(r) && r.uri === PAGE);
+      assert.ok(loaded >= 0 && loaded < shown, 'shown only after its first page');
+      assert.deepEqual(app.reports.filter((r) => r.report === 'error'), []);
     } finally {
       await app.kill();
     }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -1066,7 +1067,8 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
                 {"view", self->view_},
                 {"when", "document-created"},
                 {"text", utf8(script.second.c_str())}});
-      auto completed = make<NavigationCompletedArgs>(status >= 200 && status < 400, id);
+      auto completed = make<NavigationCompletedArgs>(
+          status >= 200 && status < 400 && !link().fault("navigation-fails"), id);
       self->completed_.raise(static_cast<ICoreWebView2*>(self.get()), completed.get());
     });
   }
@@ -1286,7 +1288,8 @@ class Controller final : public Object<Stub_ICoreWebView2Controller3> {
 
 int controllerSerial = 0;
 // Completions held back by a fault until the driver lets them go.
-std::function<void()> heldEnvironment;
+// Any number of each, released in any order.
+std::deque<std::function<void()>> heldEnvironments;
 std::map<int, std::function<void()>> heldControllers;
 
 class Environment final : public Object<Stub_ICoreWebView2Environment10> {
@@ -1408,9 +1411,10 @@ void runCommand(const Json& command) {
   const std::string what = command.value("do", "");
   if (what == "complete") {
     // Lets a held completion go: {"do":"complete","what":"environment"|"controller","view":N}.
-    if (command.value("what", "") == "environment" && heldEnvironment) {
-      auto f = std::move(heldEnvironment);
-      heldEnvironment = nullptr;
+    const std::size_t which = command.value("index", 0u);
+    if (command.value("what", "") == "environment" && which < heldEnvironments.size()) {
+      auto f = std::move(heldEnvironments[which]);
+      heldEnvironments.erase(heldEnvironments.begin() + static_cast<std::ptrdiff_t>(which));
       f();
     } else if (auto it = heldControllers.find(command.value("view", 0));
                it != heldControllers.end()) {
@@ -1557,7 +1561,7 @@ DoubleCreateEnvironment(PCWSTR, PCWSTR userDataFolder, ICoreWebView2EnvironmentO
     h->Invoke(S_OK, created.get());
   };
   if (link().fault("environment-held"))
-    heldEnvironment = complete;
+    heldEnvironments.push_back(complete);
   else
     link().post(complete);
   return S_OK;
