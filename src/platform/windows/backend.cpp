@@ -184,7 +184,12 @@ class WinBackend final : public Backend {
     HostWindow::Handlers h;
     // The installer's request to end: as quit_app, so pending saves are written.
     h.close = [this] { quit(); };
-    h.sessionEnding = [this] { host_.flushBeforeAbruptEnd(); };
+    h.sessionQuery = [this] { sessionEnding_ = true; };
+    h.sessionEnding = [this] {
+      sessionEnding_ = true;
+      host_.flushBeforeAbruptEnd();
+    };
+    h.sessionGoesOn = [this] { sessionGoesOn(); };
     // Answered at once; the widget is shown from the loop, not inside the
     // other process's sent message, where WebView2 may not be called, and
     // not before start-up has made it.
@@ -219,6 +224,13 @@ class WinBackend final : public Backend {
   // Tells the user once, after the callback that found it has returned, and
   // ends the program: a widget without its web view would be invisible.
   void fail(const std::string& reason) {
+    if (sessionEnding_) {
+      // At log-off the runtime ends before us: no message in the way of the
+      // end. Should the end be cancelled, the web views are made again.
+      std::fprintf(stderr, "velmorane: while the session ends: %s\n", reason.c_str());
+      lostWhileEnding_ = true;
+      return;
+    }
     if (!failure_.empty()) return;
     failure_ = "Velmorane cannot go on: " + reason;
     std::fprintf(stderr, "velmorane: %s\n", failure_.c_str());
@@ -226,6 +238,20 @@ class WinBackend final : public Backend {
       tellUser(failure_);
       PostQuitMessage(1);
     });
+  }
+
+  void sessionGoesOn() {
+    sessionEnding_ = false;
+    if (!std::exchange(lostWhileEnding_, false)) return;
+    // The runtime went while the session was ending: a new environment, and
+    // a new web view in every window, with its page loaded again.
+    context_.environment.reset();
+    environmentAsked_ = false;
+    environmentFailed_ = false;
+    waitingForEnvironment_.clear();
+    const auto windows = context_.windows;
+    for (const auto& weak : windows)
+      if (auto alive = weak.lock(); alive && *alive) (*alive)->renewWebView();
   }
 
   void handOver() {
@@ -294,7 +320,7 @@ class WinBackend final : public Backend {
   UniqueIcon icon_;
   UniqueIcon smallIcon_;
   UniqueIcon fallbackIcon_;
-  WebContext context_{host_, {}, {}, nullptr, nullptr, false, {}};
+  WebContext context_{host_, {}, {}, nullptr, nullptr, false, {}, {}};
   Tray* tray_ = nullptr;
   std::function<void()> onAnotherStart_;
   std::unique_ptr<SingleInstance> instance_;
@@ -302,7 +328,9 @@ class WinBackend final : public Backend {
   bool environmentAsked_ = false;
   bool environmentFailed_ = false;
   std::vector<std::function<void()>> waitingForEnvironment_;
-  bool startedUp_ = false;  // run() has begun
+  bool startedUp_ = false;        // run() has begun
+  bool sessionEnding_ = false;    // from WM_QUERYENDSESSION until a cancelled end
+  bool lostWhileEnding_ = false;  // the web view failed meanwhile
   bool handOverWaiting_ = false;
   std::shared_ptr<WinBackend*> self_ = std::make_shared<WinBackend*>(this);
 };

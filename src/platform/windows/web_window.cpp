@@ -34,7 +34,7 @@ std::wstring source(ICoreWebView2* webview) {
 
 }  // namespace
 
-WebWindow::WebWindow(const WebContext& context, const WindowOptions& options,
+WebWindow::WebWindow(WebContext& context, const WindowOptions& options,
                      const std::string& bridgeScript)
     : context_(context),
       label_(options.label),
@@ -44,6 +44,21 @@ WebWindow::WebWindow(const WebContext& context, const WindowOptions& options,
       transparent_(options.transparent),
       top_(options, context.icon, hooks(), context.smallIcon),
       self_(std::make_shared<WebWindow*>(this)) {
+  std::erase_if(context_.windows, [](const auto& w) { return w.expired(); });
+  context_.windows.push_back(self_);
+  std::weak_ptr<WebWindow*> weak = self_;
+  context_.whenEnvironment([weak] {
+    if (auto alive = weak.lock(); alive && *alive) (*alive)->createController();
+  });
+}
+
+void WebWindow::renewWebView() {
+  if (top_.destroyed()) return;
+  if (controller_) controller_->Close();
+  controller_.reset();
+  webview_.reset();
+  scale_ = 0;
+  context_.host.pageChanged(*this);
   std::weak_ptr<WebWindow*> weak = self_;
   context_.whenEnvironment([weak] {
     if (auto alive = weak.lock(); alive && *alive) (*alive)->createController();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/backend.hpp"
 #include "platform/windows/top_window.hpp"
@@ -25,12 +26,14 @@ struct WebContext {
   // The web view cannot go on (it could not be made, or the runtime ended):
   // the user is told `message` and the program ends.
   std::function<void(const std::string& message)> fatal;
+  // Every window made with this context, so that all can be given new web
+  // views when the runtime is made again.
+  std::vector<std::weak_ptr<class WebWindow*>> windows;
 };
 
 class WebWindow final : public NativeWindow {
  public:
-  WebWindow(const WebContext& context, const WindowOptions& options,
-            const std::string& bridgeScript);
+  WebWindow(WebContext& context, const WindowOptions& options, const std::string& bridgeScript);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -59,6 +62,10 @@ class WebWindow final : public NativeWindow {
 
   void runScript(const std::string& script) override;
 
+  // The runtime went away: a new web view from the context's next
+  // environment, with the page loaded again.
+  void renewWebView();
+
  private:
   TopWindow::Hooks hooks();
   void createController();
@@ -74,7 +81,7 @@ class WebWindow final : public NativeWindow {
   HRESULT receiveMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
   void execute(const std::wstring& script);
 
-  const WebContext& context_;
+  WebContext& context_;
   std::string label_;
   std::wstring url_;
   std::wstring bridgeScript_;

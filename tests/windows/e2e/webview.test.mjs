@@ -267,6 +267,44 @@ describe('one widget per session', () => {
   });
 });
 
+describe('log-off', () => {
+  test('a cancelled log-off: the runtime ending meanwhile is no error, and the widget comes back working', async () => {
+    const app = await start();
+    try {
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+      const before = await windowsTitledVelmorane();
+      const query = await app.ask({ do: 'session', step: 'query' }, (r) => r.report === 'session', 'the query answered');
+      assert.equal(query.allowed, true, 'never in the way of the end');
+      app.send({ do: 'fail', view: 1, kind: 'browser-exited' });
+      assert.equal(await messageBox({ except: before, timeout: 2000 }), null, 'no message while the session ends');
+      const from = app.reports.length;
+      app.send({ do: 'session', step: 'cancel' });
+      const renewed = (await app.waitFor((r) => r.report === 'controller' && r.view > 1, { from, what: 'a new web view' })).report.view;
+      await app.waitFor((r) => is('response', renewed)(r) && r.uri === PAGE, { from, what: 'the page again' });
+      assert.equal((await app.call(renewed, PAGE, 'app.version')).ok, true, 'the bridge answers again');
+      assert.equal(app.child.exitCode, null);
+    } finally {
+      await app.kill();
+    }
+  });
+
+  test('a log-off writes pending saves', async () => {
+    const app = await start();
+    try {
+      await app.waitFor((r) => is('response', 1)(r) && r.uri === PAGE, { what: "the widget's page", timeout: 60000 });
+      const load = await app.call(1, PAGE, 'store.load', { path: 'e2e-logoff.json', autoSave: 600000 });
+      assert.equal((await app.call(1, PAGE, 'store.set', { rid: payload(load.text), key: 'written', value: 'at log-off' })).ok, true);
+      await app.ask({ do: 'session', step: 'query' }, (r) => r.report === 'session', 'the query answered');
+      await app.ask({ do: 'session', step: 'end' }, (r) => r.report === 'session' && r.step === 'end', 'the end');
+      const found = execFileSync('find', [process.env.WINEPREFIX, '-name', 'e2e-logoff.json']).toString().trim().split('\n')[0];
+      assert.ok(found && existsSync(found), 'the store file exists');
+      assert.equal(JSON.parse(readFileSync(found, 'utf8')).written, 'at log-off');
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
 describe('display scaling', () => {
   after(async () => { await setLogPixels(96); });
   test('at 144 DPI the web view fills the client area', async () => {

@@ -1426,6 +1426,32 @@ void runCommand(const Json& command) {
     }
     return;
   }
+  if (what == "session") {
+    // As Windows at log-off, to every top-level window of the program's UI
+    // thread: "query" (WM_QUERYENDSESSION), "cancel" (WM_ENDSESSION with
+    // FALSE) or "end" (WM_ENDSESSION with TRUE).
+    const std::string step = command.value("step", "");
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM out) {
+          reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    bool allowed = true;
+    for (HWND hwnd : windows) {
+      if (!IsWindow(hwnd)) continue;
+      if (step == "query")
+        allowed = SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != FALSE && allowed;
+      else if (step == "cancel" || step == "end")
+        SendMessageW(hwnd, WM_ENDSESSION, step == "end" ? TRUE : FALSE, ENDSESSION_LOGOFF);
+      else
+        return refuse(command, "unknown step");
+    }
+    report({{"report", "session"}, {"step", step}, {"allowed", allowed}});
+    return;
+  }
   const auto found = views.find(command.value("view", 0));
   if (found == views.end()) return refuse(command, "no such view");
   WebView* view = found->second;
