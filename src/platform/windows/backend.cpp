@@ -169,6 +169,8 @@ class WinBackend final : public Backend {
     }
   }
 
+  void tellStartFailure(const std::string& message) override { tellUser(message); }
+
   bool askStartAnyway(const StartAnywayQuestion& question) override {
     // MessageBoxW has no buttons of our own words: Yes starts anyway, No
     // (the default) does not.
@@ -288,15 +290,12 @@ class WinBackend final : public Backend {
               (*alive)->environmentDone(std::move(environment), failure, runtimeMissing);
           });
     } catch (const RuntimeMissing& e) {
+      // The start fails with this, and tellStartFailure says it.
       environmentFailed_ = true;
-      const std::string message = runtimeMissingMessage(e.what());
-      tellUser(message);
-      throw std::runtime_error(message);
+      throw std::runtime_error(runtimeMissingMessage(e.what()));
     } catch (const std::exception& e) {
       environmentFailed_ = true;
-      const std::string message = std::string("Velmorane cannot start its web view: ") + e.what();
-      tellUser(message);
-      throw std::runtime_error(message);
+      throw std::runtime_error(std::string("its web view cannot start: ") + e.what());
     }
   }
 

@@ -183,6 +183,7 @@ describe('failures the user is told of', () => {
   const cases = [
     { name: 'environment fails', faults: ['environment-fails'], says: /web view environment cannot be created/ },
     { name: 'controller fails', faults: ['controller-fails'], says: /web view .*could not be (created|made)/ },
+    { name: 'controller refused at once', faults: ['controller-refused'], says: /web view of window "main" could not be created/ },
     { name: 'first page fails to load', faults: ['navigation-fails'], says: /page of window "main" could not be loaded/ },
     { name: 'browser process exits', faults: [], fail: 'browser-exited', says: /Edge WebView2 Runtime stopped/ },
     { name: 'runtime older than the program needs', faults: [], version: '86.0.616.0', says: /needs the Microsoft Edge WebView2 Runtime/ },

@@ -1336,6 +1336,7 @@ class Environment final : public Object<Stub_ICoreWebView2Environment10> {
                            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     if (!handler) return E_POINTER;
     if (!IsWindow(parent)) return E_INVALIDARG;
+    if (link().fault("controller-refused")) return E_UNEXPECTED;
     const int view = ++controllerSerial;
     report({{"report", "controller"},
             {"view", view},
