@@ -286,6 +286,36 @@ TEST(WidgetWindow, HasTheConfiguredStylesSizeAndPositionAtScaleOne) {
   EXPECT_TRUE(window.destroyed());
 }
 
+TEST(WidgetWindow, AltF4GoesToItsHookActivationToThePageAndOnlyTheProgramsCloseDestroys) {
+  bool gone = false;
+  int userCloses = 0;
+  int focused = 0;
+  TopWindow::Hooks hooks;
+  hooks.destroyed = [&] { gone = true; };
+  hooks.userClose = [&] {
+    ++userCloses;
+    return true;
+  };
+  hooks.focused = [&] { ++focused; };
+  TopWindow window(widgetOptions(), nullptr, hooks);
+  window.showInitially();
+  pumpFor(std::chrono::milliseconds(50));
+
+  // Alt+F4 and the system menu's Close arrive as SC_CLOSE.
+  SendMessageW(window.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  pumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(userCloses, 1);
+  EXPECT_FALSE(gone);
+
+  focused = 0;
+  SendMessageW(window.hwnd(), WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_GE(focused, 1) << "activation hands the keyboard to the page";
+
+  window.close();  // the program's own close: the window goes
+  pumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(gone);
+}
+
 TEST(WidgetWindow, PlacementAboveNormalAndOnTheDesktop) {
   TopWindow window(widgetOptions(), nullptr, {});
   auto topmost = [&] {

@@ -128,6 +128,13 @@ TopWindow::Hooks WebWindow::hooks() {
   h.focused = [this] {
     if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   };
+  // Alt+F4 on the widget sends it to the tray, as its hide button does; the
+  // tray's Quit and the exit button end the program.
+  h.userClose = [this] {
+    if (label_ != "main") return false;
+    hide();
+    return true;
+  };
   h.destroyed = [this] {
     if (controller_) {
       controller_->Close();
