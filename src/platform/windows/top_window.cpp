@@ -326,6 +326,9 @@ LRESULT TopWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (options_.maxHeight) info->ptMaxTrackSize.y = toPhysical(*options_.maxHeight, scale) + fh;
       return 0;
     }
+    case WM_SETTINGCHANGE:
+      if (hooks_.settingChanged) hooks_.settingChanged();
+      break;
     case WM_SYSCOMMAND:
       if ((wp & 0xFFF0) == SC_CLOSE && hooks_.userClose && hooks_.userClose()) return 0;
       break;

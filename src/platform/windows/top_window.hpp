@@ -26,6 +26,7 @@ class TopWindow {
     // The user asked to close it (Alt+F4, the system menu): true when the
     // hook dealt with it, and the window stays.
     std::function<bool()> userClose;
+    std::function<void()> settingChanged;  // WM_SETTINGCHANGE (text size among others)
   };
 
   // `smallIcon` is the title bar's and taskbar's small icon; `icon` stands

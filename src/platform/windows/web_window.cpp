@@ -32,6 +32,17 @@ std::wstring source(ICoreWebView2* webview) {
   return uri.get();
 }
 
+// Settings → Accessibility → Text size, 100 % to 225 %; 1 when unset.
+double textScaleFactor() {
+  DWORD percent = 0;
+  DWORD size = sizeof percent;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
+                   RRF_RT_REG_DWORD, nullptr, &percent, &size) != ERROR_SUCCESS ||
+      percent < 100 || percent > 225)
+    return 1.0;
+  return percent / 100.0;
+}
+
 }  // namespace
 
 WebWindow::WebWindow(WebContext& context, const WindowOptions& options,
@@ -42,6 +53,7 @@ WebWindow::WebWindow(WebContext& context, const WindowOptions& options,
       // Only top-level documents get the bridge; frames have no channel.
       bridgeScript_(widen("if (window === window.top) {\n" + bridgeScript + "\n}")),
       transparent_(options.transparent),
+      keepsTime_(options.label == "main"),
       top_(options, context.icon, hooks(), context.smallIcon),
       self_(std::make_shared<WebWindow*>(this)) {
   std::erase_if(context_.windows, [](const auto& w) { return w.expired(); });
@@ -117,10 +129,17 @@ TopWindow::Hooks WebWindow::hooks() {
     controller_->put_Bounds(client);
   };
   h.visibility = [this](bool visible) {
-    // A hidden or minimised window's page needs no drawing.
+    // A hidden or minimised window's page needs no drawing, except the
+    // widget's: the runtime throttles an invisible page's timers (to once a
+    // minute after five minutes), and its chime and reminders would come
+    // late while it sits in the tray.
+    if (keepsTime_ && !visible) return;
     BOOL now = FALSE;
     if (controller_ && SUCCEEDED(controller_->get_IsVisible(&now)) && (now != FALSE) != visible)
       controller_->put_IsVisible(visible ? TRUE : FALSE);
+  };
+  h.settingChanged = [this] {
+    if (controller_ && !keepsTime_) applyScale();  // the text size may have changed
   };
   h.moved = [this] {
     if (controller_) controller_->NotifyParentWindowPositionChanged();
@@ -169,9 +188,8 @@ HRESULT WebWindow::attach(HRESULT result, ICoreWebView2Controller* controller) {
   }
   configure();
   subscribe();
-  // Our own scale, from the window's DPI alone: the runtime's would fold in
-  // Windows' text size, and the page would then disagree with scale_factor
-  // and overflow the window's fixed size.
+  // Our own scale (applyScale): the runtime's would fold Windows' text size
+  // into the widget too, whose page would then overflow its fixed size.
   if (auto c3 = controller_.query<ICoreWebView2Controller3>(IID_ICoreWebView2Controller3))
     c3->put_ShouldDetectMonitorScaleChanges(FALSE);
   applyScale();
@@ -290,7 +308,14 @@ void WebWindow::subscribe() {
 
   // Every request, ours or not: ours are answered from the embedded content,
   // all others refused here, so nothing ever reaches the network.
-  webview_->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  // Where the runtime has it, the filter names every source (service and
+  // shared workers too); the older call is deprecated.
+  if (auto w22 = webview_.query<ICoreWebView2_22>(IID_ICoreWebView2_22))
+    w22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  else
+    webview_->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   webview_->add_WebResourceRequested(
       WebResourceRequested::make([window](ICoreWebView2*,
                                           ICoreWebView2WebResourceRequestedEventArgs* a) {
@@ -414,7 +439,9 @@ void WebWindow::processFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 
 void WebWindow::applyScale() {
   auto c3 = controller_.query<ICoreWebView2Controller3>(IID_ICoreWebView2Controller3);
-  const double scale = top_.scaleFactor();
+  // The widget's size is fixed: the window's DPI alone. The other windows
+  // also follow Windows' text size, as the system's own windows do.
+  const double scale = top_.scaleFactor() * (keepsTime_ ? 1.0 : textScaleFactor());
   if (!c3 || scale == scale_) return;
   if (SUCCEEDED(c3->put_RasterizationScale(scale))) scale_ = scale;
 }

@@ -86,6 +86,7 @@ class WebWindow final : public NativeWindow {
   std::wstring url_;
   std::wstring bridgeScript_;
   bool transparent_;
+  bool keepsTime_;          // the widget: its page stays awake while hidden
   bool navigated_ = false;  // the first page has been shown
   // Asked for before the first page was there: done once it is, so that no
   // empty window is ever seen.

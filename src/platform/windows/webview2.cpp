@@ -179,9 +179,10 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   std::wstring arguments_;
   std::wstring language_;
   // Our pages live on a custom scheme, which runtimes before 110.0.1587.40
-  // cannot register: the loader then reports no runtime, and the user is told
-  // to install one, instead of seeing a blank widget.
-  std::wstring targetVersion_ = L"110.0.1587.40";
+  // cannot register, and their styles use color-mix(), which Chromium has
+  // from 111: an older runtime is, to the loader, none, and the user is told
+  // to install one instead of seeing a blank or unstyled widget.
+  std::wstring targetVersion_ = L"111.0.1661.41";
   ComPtr<ICoreWebView2CustomSchemeRegistration> scheme_;
 };
 

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
-import { ORIGIN, PAGE, askToEnd, builtPages, messageBox, pressReturn, setLogPixels, start, windowsTitledVelmorane } from './double.mjs';
+import { ORIGIN, PAGE, askToEnd, builtPages, messageBox, pressReturn, setLogPixels, start, windowsTitledVelmorane, wine } from './double.mjs';
 
 const SETTINGS_PAGE = `${PAGE}?window=settings`;
 const TASKS_PAGE = `${PAGE}?window=tasks`;
@@ -33,6 +33,8 @@ describe('one run of the program', () => {
     assert.deepEqual(environment.schemes, [{ name: 'velmorane', secure: true, authority: true, allowedOrigins: [ORIGIN] }]);
     assert.match(environment.userDataFolder, /\\AppData\\Local\\com\.velmorane\.widget\\WebView2$/i);
     assert.match(environment.targetVersion, /^\d+\.\d+\.\d+\.\d+$/);
+    // The pages' styles use color-mix(), which Chromium has from 111.
+    assert.ok(Number(environment.targetVersion.split('.')[0]) >= 111, environment.targetVersion);
     assert.match(environment.arguments, /--autoplay-policy=no-user-gesture-required/);
 
     const firstNavigation = app.reports.findIndex(is('navigate', 1));
@@ -52,13 +54,17 @@ describe('one run of the program', () => {
     assert.equal(before.filter(is('scale', 1)).at(-1)?.value, 1);
   });
 
-  test('the widget is shown after its first page, and its web view sleeps while it is hidden', async () => {
+  test('the widget is shown after its first page, and its web view stays awake while it is hidden', async () => {
     const shown = app.reports.filter(is('visible', 1)).at(-1);
     assert.equal(shown?.value, true);
+    // A web view the runtime sees as invisible has its timers throttled: the
+    // chime and the reminder would come late from the tray.
+    const from = app.reports.length;
     await app.call(1, PAGE, 'window.hide');
-    assert.equal(app.reports.filter(is('visible', 1)).at(-1)?.value, false);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.deepEqual(app.reports.slice(from).filter(is('visible', 1)).map((r) => r.value).filter((v) => !v), []);
+    assert.equal((await app.call(1, PAGE, 'window.is_visible')).text.includes('false'), true, 'the window itself is hidden');
     await app.call(1, PAGE, 'window.show');
-    await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { from: app.reports.length - 3 });
   });
 
   test('context menus: a text field keeps its editing commands, selected text its Copy, the page none', async () => {
@@ -308,6 +314,25 @@ describe('log-off', () => {
 
 describe('display scaling', () => {
   after(async () => { await setLogPixels(96); });
+  test("Windows' text size: the settings and tasks windows follow it, the widget keeps its own size", async () => {
+    const textSize = (percent) => wine('reg', 'add', 'HKCU\\Software\\Microsoft\\Accessibility', '/v', 'TextScaleFactor', '/t', 'REG_DWORD', '/d', String(percent), '/f');
+    await textSize(125);
+    const app = await start();
+    try {
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+      assert.equal(app.reports.filter(is('scale', 1)).at(-1)?.value, 1);
+      assert.equal((await app.call(1, PAGE, 'webview.create_webview_window', { label: 'tasks', url: 'index.html?window=tasks', width: 500, height: 620, resizable: true })).ok, true);
+      const tasks = (await app.waitFor((r) => r.report === 'controller' && r.view > 1, { what: 'the tasks controller' })).report.view;
+      await app.waitFor((r) => is('scale', tasks)(r) && r.value === 1.25, { what: 'the tasks window at 125 %' });
+      await textSize(150);
+      await app.ask({ do: 'settingChange', area: 'Accessibility' }, (r) => r.report === 'settingChange', 'the change sent');
+      await app.waitFor((r) => is('scale', tasks)(r) && r.value === 1.5, { what: 'the tasks window at 150 %' });
+      assert.equal(app.reports.filter(is('scale', 1)).at(-1)?.value, 1, 'the widget keeps its scale');
+    } finally {
+      await app.kill();
+      await wine('reg', 'delete', 'HKCU\\Software\\Microsoft\\Accessibility', '/v', 'TextScaleFactor', '/f').catch(() => {});
+    }
+  });
   test('at 144 DPI the web view fills the client area', async () => {
     await setLogPixels(144);
     const app = await start();

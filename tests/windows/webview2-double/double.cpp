@@ -1427,6 +1427,25 @@ void runCommand(const Json& command) {
     }
     return;
   }
+  if (what == "settingChange") {
+    // As Windows after a change in Settings (the text size, say): a
+    // WM_SETTINGCHANGE to every top-level window of the UI thread.
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM out) {
+          reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    const std::wstring area = wide(command.value("area", ""));
+    for (HWND hwnd : windows)
+      if (IsWindow(hwnd))
+        SendMessageW(hwnd, WM_SETTINGCHANGE, 0,
+                     area.empty() ? 0 : reinterpret_cast<LPARAM>(area.c_str()));
+    report({{"report", "settingChange"}});
+    return;
+  }
   if (what == "session") {
     // As Windows at log-off, to every top-level window of the program's UI
     // thread: "query" (WM_QUERYENDSESSION), "cancel" (WM_ENDSESSION with
