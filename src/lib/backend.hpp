@@ -253,6 +253,11 @@ class Backend {
   // the backend ends.
   virtual void grabShowShortcut(std::function<void()> onPress) { (void)onPress; }
 
+  // Start-up failed (a window or the tray could not be made) and the program
+  // ends with status 1: tells the user where the platform has a way to (the
+  // core writes `message` to standard error as well).
+  virtual void tellStartFailure(const std::string& message) { (void)message; }
+
   // The widget was just hidden with no tray showing the icon: tells the user,
   // once, how to bring it back (a desktop notification where there is one).
   virtual void tellWayBack() {}

@@ -110,15 +110,21 @@ int Host::run() {
       }
     }
   }
-  for (const auto& window : setup_.config.windows) {
-    if (!window.create) continue;
-    if (auto failure = createWindow(withKeptPosition(window.options))) throw StartupError(*failure);
-  }
-  // The set-up step: the tray icon. A failure here is a failed start-up.
   try {
-    tray_ = backend_->createTray(traySpec());
-  } catch (const std::exception& e) {
-    throw StartupError(std::string("the tray icon cannot be created: ") + e.what());
+    for (const auto& window : setup_.config.windows) {
+      if (!window.create) continue;
+      if (auto failure = createWindow(withKeptPosition(window.options))) throw StartupError(*failure);
+    }
+    // The set-up step: the tray icon. A failure here is a failed start-up.
+    try {
+      tray_ = backend_->createTray(traySpec());
+    } catch (const std::exception& e) {
+      throw StartupError(std::string("the tray icon cannot be created: ") + e.what());
+    }
+  } catch (const StartupError& e) {
+    // A program started from a shortcut has nobody reading its stderr.
+    backend_->tellStartFailure(setup_.config.identity.productName + " cannot start: " + e.what());
+    throw;
   }
   // The keyboard's way back to the widget from anywhere.
   backend_->grabShowShortcut([this] { showMainWindow(); });

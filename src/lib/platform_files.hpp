@@ -64,7 +64,9 @@ bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 // Removes the temporary files that an interrupted writeFileAtomically of
 // `file` left beside it, and none that a running writer (of any instance)
 // still holds. Only the exact names the writer makes count: the user's own
-// hidden files in the folder are never touched.
+// hidden files in the folder are never touched. Where `file` is missing and
+// the platform's replacement can leave the new bytes under the temporary
+// name alone (Windows' ReplaceFileW), the newest such file becomes `file`.
 void removeLeftoverTemporaries(const std::filesystem::path& file);
 
 enum class UserFolder {

@@ -108,6 +108,7 @@ class FakeBackend : public Backend {
     asked.push_back(question);
     return startAnyway;
   }
+  void tellStartFailure(const std::string& message) override { toldFailures.push_back(message); }
 
   // Runs what was posted, including what those tasks post.
   void turn() {
@@ -126,6 +127,7 @@ class FakeBackend : public Backend {
   InstanceClaim claim;
   bool startAnyway = false;
   std::vector<StartAnywayQuestion> asked;
+  std::vector<std::string> toldFailures;
   bool refuseWindows = false;
   bool refuseTray = false;
   int quits = 0;
@@ -312,9 +314,28 @@ TEST(HostStart, ADamagedSettingsFileIsToldOnceByANotification) {
   fs::remove_all(folder, ec);
 }
 
-TEST_F(HostTest, StartupFailsWhenTheTrayCannotBeMade) {
-  backend_->refuseTray = true;
-  EXPECT_THROW(host_.run(), StartupError);
+TEST(HostStart, AWindowOrTrayThatCannotBeMadeFailsStartUpAndTellsTheUser) {
+  struct Case {
+    bool refuseWindows, refuseTray;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{true, false, "no web view runtime"},
+        Case{false, true, "the tray icon cannot be created: no notification area"}}) {
+    const fs::path folder = fs::temp_directory_path() / "velmorane-host-start-failure";
+    FakeBackend* backend = nullptr;
+    Host host = startingHost(folder, backend, [&](FakeBackend& made) {
+      made.refuseWindows = c.refuseWindows;
+      made.refuseTray = c.refuseTray;
+    });
+    EXPECT_THROW(host.run(), StartupError) << c.says;
+    ASSERT_EQ(backend->toldFailures.size(), 1u) << c.says;
+    EXPECT_TRUE(backend->toldFailures[0].starts_with("Velmorane cannot start: "))
+        << backend->toldFailures[0];
+    EXPECT_NE(backend->toldFailures[0].find(c.says), std::string::npos) << backend->toldFailures[0];
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
 }
 
 TEST_F(HostTest, WindowCreationChecksComeFirst) {

@@ -144,6 +144,55 @@ TEST(Files, AFileOpenForReadingIsStillReplaced) {
   fs::remove(file);
 }
 
+TEST(Files, AFileAScannerHoldsForAMomentIsStillReplaced) {
+  const fs::path file = fs::temp_directory_path() / L"velmorane-scanned-test.json";
+  writeFileAtomically(file, "old");
+  // As an antivirus scanner or the indexer: open without letting others
+  // write or delete, for a moment.
+  HANDLE scanner =
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  std::thread letGo([scanner] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    CloseHandle(scanner);
+  });
+  EXPECT_NO_THROW(writeFileAtomically(file, "new"));
+  letGo.join();
+  EXPECT_EQ(readAll(file), "new");
+  fs::remove(file);
+}
+
+TEST(Files, ALeftoverThatIsTheOnlyCopyBecomesTheFileOthersGo) {
+  // After ReplaceFileW's ERROR_UNABLE_TO_MOVE_REPLACEMENT the old file is
+  // gone and the new one sits under its temporary name.
+  const fs::path folder = fs::temp_directory_path() / L"velmorane-leftover-test";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / L"tasks.json";
+  auto put = [](const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  const fs::path older = folder / L".tasks.json.velmorane-41-1.tmp";
+  const fs::path newer = folder / L".tasks.json.velmorane-41-2.tmp";
+  put(older, "{\"older\": true}");
+  put(newer, "{\"newer\": true}");
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(older, now - std::chrono::seconds(10));
+  fs::last_write_time(newer, now);
+
+  removeLeftoverTemporaries(file);
+  EXPECT_EQ(readAll(file), "{\"newer\": true}");
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_FALSE(fs::exists(newer));
+
+  // With the file there, a leftover is only a leftover.
+  put(older, "{\"older\": true}");
+  removeLeftoverTemporaries(file);
+  EXPECT_EQ(readAll(file), "{\"newer\": true}");
+  EXPECT_FALSE(fs::exists(older));
+  fs::remove_all(folder);
+}
+
 TEST(Files, FoldersAndTheProgramPathComeFromWindows) {
   const fs::path roaming = userFolder(UserFolder::Data);
   EXPECT_TRUE(roaming.is_absolute());
@@ -235,6 +284,36 @@ TEST(WidgetWindow, HasTheConfiguredStylesSizeAndPositionAtScaleOne) {
   pump([&] { return gone; });
   EXPECT_TRUE(gone);
   EXPECT_TRUE(window.destroyed());
+}
+
+TEST(WidgetWindow, AltF4GoesToItsHookActivationToThePageAndOnlyTheProgramsCloseDestroys) {
+  bool gone = false;
+  int userCloses = 0;
+  int focused = 0;
+  TopWindow::Hooks hooks;
+  hooks.destroyed = [&] { gone = true; };
+  hooks.userClose = [&] {
+    ++userCloses;
+    return true;
+  };
+  hooks.focused = [&] { ++focused; };
+  TopWindow window(widgetOptions(), nullptr, hooks);
+  window.showInitially();
+  pumpFor(std::chrono::milliseconds(50));
+
+  // Alt+F4 and the system menu's Close arrive as SC_CLOSE.
+  SendMessageW(window.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  pumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(userCloses, 1);
+  EXPECT_FALSE(gone);
+
+  focused = 0;
+  SendMessageW(window.hwnd(), WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_GE(focused, 1) << "activation hands the keyboard to the page";
+
+  window.close();  // the program's own close: the window goes
+  pumpFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(gone);
 }
 
 TEST(WidgetWindow, PlacementAboveNormalAndOnTheDesktop) {

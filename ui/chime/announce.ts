@@ -52,8 +52,14 @@ export function pickVoice(): SpeechSynthesisVoice | null {
   );
 }
 
-/** Queues `text` for speaking; false when the web view has no speech facility. */
-export function speak(text: string): boolean {
+/** How an utterance ended: null once spoken, else the engine's error ("synthesis-failed", "not-allowed", …). */
+export type SpeechDone = (error: string | null) => void;
+
+/**
+ * Queues `text` for speaking; false when the web view has no speech facility.
+ * `done`, when given, hears how the utterance ended, once.
+ */
+export function speak(text: string, done?: SpeechDone): boolean {
   const facility = speechFacility();
   if (!facility) return false;
   const utterance = new facility.Utterance(text);
@@ -61,14 +67,24 @@ export function speak(text: string): boolean {
   if (voice) utterance.voice = voice;
   utterance.rate = SPEECH_RATE;
   utterance.volume = SPEECH_VOLUME;
+  if (done) {
+    let told = false;
+    const tell = (error: string | null) => {
+      if (told) return;
+      told = true;
+      done(error);
+    };
+    utterance.onend = () => tell(null);
+    utterance.onerror = (event) => tell(event.error);
+  }
   facility.synth.speak(utterance);
   return true;
 }
 
 /** Cancels queued speech and says the current hour in the zone; false without a speech facility. */
-export function speakNow(zone: ClockZone = 'local'): boolean {
+export function speakNow(zone: ClockZone = 'local', done?: SpeechDone): boolean {
   speechFacility()?.synth.cancel();
-  return speak(announcementText(new Date(), zone));
+  return speak(announcementText(new Date(), zone), done);
 }
 
 /**

@@ -168,6 +168,8 @@ export class FakeUtterance {
   voice: FakeVoice | null = null;
   rate = 1;
   volume = 1;
+  onend: (() => void) | null = null;
+  onerror: ((event: { error: string }) => void) | null = null;
   constructor(readonly text: string) {}
 }
 
@@ -204,6 +206,12 @@ export class FakeSpeech {
   }
   texts(): string[] {
     return this.spoken.map((u) => u.text);
+  }
+  /** Ends the last utterance as the engine would: spoken, or with `error`. */
+  finish(error?: string): void {
+    const last = this.spoken.at(-1);
+    if (error === undefined) last?.onend?.();
+    else last?.onerror?.({ error });
   }
 }
 

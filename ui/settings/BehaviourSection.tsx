@@ -3,7 +3,7 @@ import { chimeMessage } from './chimeMessage';
 import { Choices, ToggleRow } from './controls';
 import type { SettingsRecord } from './record';
 import { ReminderRow } from './ReminderRow';
-import { PLACEMENT_CHOICES, SETTINGS_STATUS } from './settingsChoices';
+import { PLACEMENT_CHOICES, SETTINGS_STATUS, voiceFailedText } from './settingsChoices';
 
 /** Launch at login, the hourly chime, the widget's place among the windows and the buttons that try the bell and the voice. */
 export function BehaviourSection(props: {
@@ -19,7 +19,16 @@ export function BehaviourSection(props: {
   const { record, update, report } = props;
   // The tests sound the hour the widget's clock shows.
   const zone = record.clockZone;
-  const testVoice = () => report(speakNow(zone) ? SETTINGS_STATUS.voiceSpoke : SETTINGS_STATUS.voiceMissing);
+  // What the utterance's own events say, not that it was queued.
+  const testVoice = () => {
+    let ended = false;
+    const queued = speakNow(zone, (error) => {
+      ended = true;
+      report(error === null ? SETTINGS_STATUS.voiceSpoke : voiceFailedText(error));
+    });
+    if (!queued) report(SETTINGS_STATUS.voiceMissing);
+    else if (!ended) report(SETTINGS_STATUS.voiceSpeaking);
+  };
   const testBell = () => report(ringOnce() ? SETTINGS_STATUS.bellRang : SETTINGS_STATUS.bellMissing);
   const testChime = () => {
     const now = new Date();

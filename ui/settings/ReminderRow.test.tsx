@@ -50,9 +50,28 @@ describe('the daily reminder in the behaviour section', () => {
     fireEvent.click(toggle());
     await waitFor(() => expect(stored()?.remindAt).toBe('18:30'));
     fireEvent.change(time(), { target: { value: '07:15' } });
+    fireEvent.blur(time());
     await waitFor(() => expect(stored()?.remindAt).toBe('07:15'));
     fireEvent.change(time(), { target: { value: '' } });
+    fireEvent.blur(time());
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(stored()?.remindAt).toBe('07:15');
+    expect(time().value).toBe('07:15');
+  });
+
+  it('stores a typed time once, when it is done (Blink fires change for each field)', async () => {
+    await openWindow('windows', { remindAt: '09:00' });
+    const savedTimes = () =>
+      fake.saves.filter((save) => save.path === 'settings.json').map((save) => (save.data.settings as SettingsRecord).remindAt);
+    const before = savedTimes().length;
+    for (const value of ['07:00', '07:04', '07:45']) fireEvent.change(time(), { target: { value } });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(stored()?.remindAt).toBe('09:00');
+    expect(time().value).toBe('07:45');
+    fireEvent.keyDown(time(), { key: 'Enter' });
+    await waitFor(() => expect(stored()?.remindAt).toBe('07:45'));
+    fireEvent.blur(time());
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(savedTimes().slice(before)).toEqual(['07:45']);
   });
 });

@@ -7,8 +7,17 @@ const TIME_OF_DAY = /^([01][0-9]|2[0-3]):[0-5][0-9]$/;
 export function ReminderRow(props: { remindAt: string | null; hint: string; onChange: (remindAt: string | null) => void }) {
   // The time shown while the reminder is off, so turning it on again keeps it.
   const [time, setTime] = useState(props.remindAt ?? DEFAULT_SETTINGS.remindAt ?? '09:00');
+  // What is being typed, until it is done.
+  const [draft, setDraft] = useState<string | null>(null);
   const on = props.remindAt !== null;
   const shown = props.remindAt ?? time;
+  const commit = (value: string) => {
+    setDraft(null);
+    // A cleared or partial entry changes nothing.
+    if (!on || !TIME_OF_DAY.test(value) || value === props.remindAt) return;
+    setTime(value);
+    props.onChange(value);
+  };
   return (
     <div class="settings__row settings__row--toggle settings__reminder">
       <label class="settings__row settings__row--toggle">
@@ -22,14 +31,15 @@ export function ReminderRow(props: { remindAt: string | null; hint: string; onCh
         type="time"
         class="settings__time"
         aria-label="Reminder time"
-        value={shown}
+        value={draft ?? shown}
         disabled={!on}
-        onChange={(event) => {
-          const value = event.currentTarget.value;
-          // A cleared or partial entry changes nothing.
-          if (!TIME_OF_DAY.test(value)) return;
-          setTime(value);
-          props.onChange(value);
+        // Blink fires change on every field of the time (07:00, 07:04,
+        // 07:45 while typing 07:45): the time is stored once the entry is
+        // done, on leaving the field or on Enter.
+        onChange={(event) => setDraft(event.currentTarget.value)}
+        onBlur={(event) => commit(event.currentTarget.value)}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter') commit(event.currentTarget.value);
         }}
       />
     </div>

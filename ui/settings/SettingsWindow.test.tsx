@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MockInstance } from 'vitest';
+import { installFakeSpeech } from '../chime/testing';
 import { setHostBridge } from '../shell';
 import { FakeHost } from '../shell/testing';
 import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
@@ -24,6 +25,7 @@ afterEach(async () => {
   setHostBridge(undefined);
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 const seed = (record: Partial<SettingsRecord>) =>
@@ -234,6 +236,21 @@ describe('tests and tabs', () => {
     expect(status()).toBe('No audio engine available in this webview.');
     fireEvent.click(screen.getByText('Test voice'));
     expect(status()).toBe('No speech engine available in this webview.');
+  });
+
+  it("says what the voice test's utterance did: spoken, or failed with the engine's reason", async () => {
+    const speech = installFakeSpeech();
+    await openWindow();
+    for (const [error, says] of [
+      ['synthesis-failed', 'The voice could not speak (synthesis-failed).'],
+      ['not-allowed', 'The voice could not speak (not-allowed).'],
+      [undefined, 'Spoke using a local system voice.'],
+    ] as const) {
+      fireEvent.click(screen.getByText('Test voice'));
+      expect(status()).toBe('Speaking…');
+      act(() => speech.finish(error));
+      expect(status()).toBe(says);
+    }
   });
 
   it('keeps the status message across a visit to About', async () => {

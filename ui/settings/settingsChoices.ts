@@ -31,6 +31,7 @@ export const PLACEMENT_CHOICES: readonly Choice<SettingsRecord['placement']>[] =
 ];
 
 export const SETTINGS_STATUS = {
+  voiceSpeaking: 'Speaking…',
   voiceSpoke: 'Spoke using a local system voice.',
   voiceMissing: 'No speech engine available in this webview.',
   bellRang: 'Rang the bell.',
@@ -38,6 +39,11 @@ export const SETTINGS_STATUS = {
   appearanceReset: 'Appearance reset to defaults.',
   writeFailed: 'Could not save that change.',
 } as const;
+
+/** What "Test voice" says when the utterance failed, with the engine's reason. */
+export function voiceFailedText(error: string): string {
+  return `The voice could not speak (${error}).`;
+}
 
 /** The opacity as the window shows it, always with two decimals. */
 export function formatOpacity(opacity: number): string {

@@ -5,7 +5,9 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "lib/backend.hpp"
@@ -78,6 +80,9 @@ class WinBackend final : public Backend {
     context_.smallIcon = smallIcon_.get();
     context_.automation = options.automation;
     context_.fatal = [this](const std::string& message) { fail(message); };
+    context_.whenEnvironment = [this](std::function<void()> ready) {
+      whenEnvironment(std::move(ready));
+    };
   }
 
   std::string bridgePostFunction() const override {
@@ -86,13 +91,14 @@ class WinBackend final : public Backend {
 
   std::unique_ptr<NativeWindow> openWindow(const WindowOptions& options,
                                            const std::string& bridgeScript) override {
-    // Made with the first window, so that a second start hands over before
-    // any web view process starts.
-    if (!context_.environment) context_.environment = makeEnvironment();
     return std::make_unique<WebWindow>(context_, options, bridgeScript);
   }
 
   void run() override {
+    // Start-up is over: a second start's hand-over that came during it (in
+    // a message box's loop, say) is carried out now, once the widget exists.
+    startedUp_ = true;
+    if (std::exchange(handOverWaiting_, false)) handOver();
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
@@ -192,6 +198,8 @@ class WinBackend final : public Backend {
     }
   }
 
+  void tellStartFailure(const std::string& message) override { tellUser(message); }
+
   bool askStartAnyway(const StartAnywayQuestion& question) override {
     // MessageBoxW has no buttons of our own words: Yes starts anyway, No
     // (the default) does not.
@@ -207,13 +215,20 @@ class WinBackend final : public Backend {
     HostWindow::Handlers h;
     // The installer's request to end: as quit_app, so pending saves are written.
     h.close = [this] { quit(); };
-    h.sessionEnding = [this] { host_.flushBeforeAbruptEnd(); };
+    h.sessionQuery = [this] { sessionEnding_ = true; };
+    h.sessionEnding = [this] {
+      sessionEnding_ = true;
+      host_.flushBeforeAbruptEnd();
+    };
+    h.sessionGoesOn = [this] { sessionGoesOn(); };
     // Answered at once; the widget is shown from the loop, not inside the
-    // other process's sent message, where WebView2 may not be called.
+    // other process's sent message, where WebView2 may not be called, and
+    // not before start-up has made it.
     h.showWidget = [this] {
-      hostWindow_.post([this] {
-        if (onAnotherStart_) onAnotherStart_();
-      });
+      if (startedUp_)
+        handOver();
+      else
+        handOverWaiting_ = true;
     };
     h.clockChanged = [this] { host_.broadcast("clock-changed", Json()); };
     h.taskbarCreated = [this] {
@@ -240,6 +255,13 @@ class WinBackend final : public Backend {
   // Tells the user once, after the callback that found it has returned, and
   // ends the program: a widget without its web view would be invisible.
   void fail(const std::string& reason) {
+    if (sessionEnding_) {
+      // At log-off the runtime ends before us: no message in the way of the
+      // end. Should the end be cancelled, the web views are made again.
+      std::fprintf(stderr, "velmorane: while the session ends: %s\n", reason.c_str());
+      lostWhileEnding_ = true;
+      return;
+    }
     if (!failure_.empty()) return;
     failure_ = "Velmorane cannot go on: " + reason;
     std::fprintf(stderr, "velmorane: %s\n", failure_.c_str());
@@ -249,7 +271,35 @@ class WinBackend final : public Backend {
     });
   }
 
-  ComPtr<ICoreWebView2Environment> makeEnvironment() {
+  void sessionGoesOn() {
+    sessionEnding_ = false;
+    if (!std::exchange(lostWhileEnding_, false)) return;
+    // The runtime went while the session was ending: a new environment, and
+    // a new web view in every window, with its page loaded again.
+    context_.environment.reset();
+    environmentAsked_ = false;
+    environmentFailed_ = false;
+    waitingForEnvironment_.clear();
+    const auto windows = context_.windows;
+    for (const auto& weak : windows)
+      if (auto alive = weak.lock(); alive && *alive) (*alive)->renewWebView();
+  }
+
+  void handOver() {
+    hostWindow_.post([this] {
+      if (onAnotherStart_) onAnotherStart_();
+    });
+  }
+
+  // One environment per process, asked for with the first window (so that a
+  // second start hands over before any web view process starts); the
+  // windows made meanwhile wait for it.
+  void whenEnvironment(std::function<void()> ready) {
+    if (context_.environment) return ready();
+    if (environmentFailed_) return;
+    waitingForEnvironment_.push_back(std::move(ready));
+    if (environmentAsked_) return;
+    environmentAsked_ = true;
     EnvironmentSettings settings;
     // The profile is the machine's, not the roaming user's, and never beside
     // the program, which may sit in a read-only place.
@@ -257,19 +307,37 @@ class WinBackend final : public Backend {
                               widen(options_.identity.identifier) / L"WebView2";
     settings.additionalBrowserArguments = L"--autoplay-policy=no-user-gesture-required";
     settings.secureScheme = widen(std::string(kAppScheme));
+    settings.ownOrigin = widen(std::string(kAppOrigin));
+    // The runtime may answer after this backend is gone (a quit while it
+    // works): the answer then finds nobody.
+    std::weak_ptr<WinBackend*> weak = self_;
     try {
-      return loader_->createEnvironment(settings);
+      loader_->requestEnvironment(
+          settings, [weak](ComPtr<ICoreWebView2Environment> environment, const std::string& failure,
+                           bool runtimeMissing) {
+            if (auto alive = weak.lock())
+              (*alive)->environmentDone(std::move(environment), failure, runtimeMissing);
+          });
     } catch (const RuntimeMissing& e) {
-      const std::string message = runtimeMissingMessage(e.what());
-      tellUser(message);
-      throw std::runtime_error(message);
-    } catch (const EndedWhileCreating&) {
-      throw;  // asked to end: nothing to tell
+      // The start fails with this, and tellStartFailure says it.
+      environmentFailed_ = true;
+      throw std::runtime_error(runtimeMissingMessage(e.what()));
     } catch (const std::exception& e) {
-      const std::string message = std::string("Velmorane cannot start its web view: ") + e.what();
-      tellUser(message);
-      throw std::runtime_error(message);
+      environmentFailed_ = true;
+      throw std::runtime_error(std::string("its web view cannot start: ") + e.what());
     }
+  }
+
+  void environmentDone(ComPtr<ICoreWebView2Environment> environment, const std::string& failure,
+                       bool runtimeMissing) {
+    auto waiting = std::exchange(waitingForEnvironment_, {});
+    if (!environment) {
+      environmentFailed_ = true;
+      fail(runtimeMissing ? runtimeMissingMessage(failure) : failure);
+      return;
+    }
+    context_.environment = std::move(environment);
+    for (auto& ready : waiting) ready();
   }
 
   ComApartment com_;
@@ -280,11 +348,19 @@ class WinBackend final : public Backend {
   UniqueIcon icon_;
   UniqueIcon smallIcon_;
   UniqueIcon fallbackIcon_;
-  WebContext context_{host_, {}, nullptr, nullptr, false, {}};
+  WebContext context_{host_, {}, {}, nullptr, nullptr, false, {}, {}};
   Tray* tray_ = nullptr;
   std::function<void()> onAnotherStart_;
   std::unique_ptr<SingleInstance> instance_;
   std::string failure_;  // why the program ends, when it fails
+  bool environmentAsked_ = false;
+  bool environmentFailed_ = false;
+  std::vector<std::function<void()>> waitingForEnvironment_;
+  bool startedUp_ = false;        // run() has begun
+  bool sessionEnding_ = false;    // from WM_QUERYENDSESSION until a cancelled end
+  bool lostWhileEnding_ = false;  // the web view failed meanwhile
+  bool handOverWaiting_ = false;
+  std::shared_ptr<WinBackend*> self_ = std::make_shared<WinBackend*>(this);
 };
 
 }  // namespace

@@ -107,10 +107,16 @@ LRESULT HostWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       // until the program has written what it must and ends.
       call(handlers_.close);
       return 0;
+    case WM_QUERYENDSESSION:
+      // Never in the way of a log-off or shutdown; the runtime may end from
+      // now on, and that is no fault.
+      call(handlers_.sessionQuery);
+      return TRUE;
     case WM_ENDSESSION:
       // Logging off or shutting down: the system may end the process as soon
-      // as this returns, so pending saves are written here.
-      if (wp) call(handlers_.sessionEnding);
+      // as this returns, so pending saves are written here. FALSE: someone
+      // cancelled it, and the program goes on.
+      call(wp ? handlers_.sessionEnding : handlers_.sessionGoesOn);
       return 0;
     case WM_TIMECHANGE:
       clockMessage();

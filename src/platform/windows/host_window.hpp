@@ -24,7 +24,9 @@ class HostWindow {
  public:
   struct Handlers {
     std::function<void()> close;          // WM_CLOSE: end as quit_app does
+    std::function<void()> sessionQuery;   // WM_QUERYENDSESSION: the session may end
     std::function<void()> sessionEnding;  // WM_ENDSESSION: ended right after it returns
+    std::function<void()> sessionGoesOn;  // WM_ENDSESSION with FALSE: the end was cancelled
     std::function<void()> showWidget;     // a second start asked for the widget
     std::function<void()> clockChanged;   // once per burst of clock, zone or resume messages
     std::function<void()> taskbarCreated;

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "lib/platform_files.hpp"
 #include "platform/windows/com_ptr.hpp"
@@ -66,6 +68,26 @@ bool isTemporaryOf(std::wstring_view name, std::wstring_view prefix) {
   return true;
 }
 
+// An antivirus scanner or the indexer opens a file just written, without
+// letting others write or delete it, for a moment: a save retries for a few
+// hundred milliseconds in all rather than fail.
+bool isHeldForAMoment(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE ||
+         error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+template <class Attempt>
+bool retryWhileHeld(Attempt attempt, DWORD& error) {
+  constexpr DWORD kWaitsMs[] = {10, 20, 40, 60, 80, 100, 100};  // 410 ms in all
+  for (std::size_t i = 0;; ++i) {
+    if (attempt()) return true;
+    error = GetLastError();
+    if (!isHeldForAMoment(error) || i == std::size(kWaitsMs)) return false;
+    Sleep(kWaitsMs[i]);
+  }
+}
+
 // Removes the temporary file unless it took the target's place.
 class TempFile {
  public:
@@ -108,22 +130,31 @@ class TempFile {
     if (targetExists) {
       // ReplaceFileW keeps the target's identity: its security (the ACL),
       // attributes, creation time and streams.
-      if (ReplaceFileW(target.c_str(), path_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr)) {
+      const bool replaced = retryWhileHeld(
+          [&] {
+            return ReplaceFileW(target.c_str(), path_.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+          },
+          replaceError);
+      if (replaced) {
         committed_ = true;
         return;
       }
-      replaceError = GetLastError();
     }
-    // No file to replace, or one ReplaceFileW could not: a plain rename.
-    if (MoveFileExW(path_.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // No file to replace, one ReplaceFileW could not replace, or one it took
+    // away without putting ours in its place: a plain rename.
+    DWORD moveError = 0;
+    if (retryWhileHeld(
+            [&] {
+              return MoveFileExW(path_.c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+            },
+            moveError)) {
       committed_ = true;
       return;
     }
-    const DWORD moveError = GetLastError();
-    // ReplaceFileW may have taken the old file away already; then the
-    // temporary file holds the only copy and stays.
+    // ReplaceFileW took the old file away: the temporary file holds the only
+    // copy and stays, and the next start makes it the store's file.
     if (replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT) committed_ = true;
     throwLastError("cannot replace " + shown(target), moveError);
   }
@@ -237,14 +268,45 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
 
 void removeLeftoverTemporaries(const fs::path& file) {
   const std::wstring prefix = temporaryPrefix(file.filename().native());
+  std::vector<fs::path> leftovers;
   std::error_code ec;
   for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& path = it->path();
-    if (!isTemporaryOf(path.filename().native(), prefix)) continue;
-    // Unshared: a writer still holding its file (this or another instance)
-    // makes the open fail, and that file stays.
+    if (isTemporaryOf(it->path().filename().native(), prefix)) leftovers.push_back(it->path());
+  }
+  if (leftovers.empty()) return;
+  // Unshared: a writer still holding its file (this or another instance)
+  // makes the open fail, and that file stays.
+  auto openUnheld = [](const fs::path& path) {
     win::UniqueHandle h = openAsItIs(path, DELETE | FILE_READ_ATTRIBUTES, 0);
-    if (!h || !isRegularFile(h.get())) continue;
+    if (h && !isRegularFile(h.get())) h.reset();
+    return h;
+  };
+  // No store file but a finished temporary one: a replacement that took the
+  // old file away and could not put the new one in its place. The newest is
+  // the only copy of the data, never a leftover.
+  const bool fileMissing =
+      GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES && isNotFound(GetLastError());
+  if (fileMissing) {
+    std::optional<fs::path> newest;
+    fs::file_time_type newestTime{};
+    for (const auto& path : leftovers) {
+      std::error_code timeError;
+      const auto time = fs::last_write_time(path, timeError);
+      if (timeError || !openUnheld(path)) continue;
+      if (!newest || time > newestTime) {
+        newest = path;
+        newestTime = time;
+      }
+    }
+    try {
+      if (newest && renameWithoutReplacing(*newest, file)) std::erase(leftovers, *newest);
+    } catch (const std::exception&) {
+      return;  // kept, all of them, for a later start to try again
+    }
+  }
+  for (const auto& path : leftovers) {
+    win::UniqueHandle h = openUnheld(path);
+    if (!h) continue;
     FILE_DISPOSITION_INFO dispose{};
     dispose.DeleteFile = TRUE;
     SetFileInformationByHandle(h.get(), FileDispositionInfo, &dispose, sizeof dispose);

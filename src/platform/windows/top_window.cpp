@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/windows/dpi.hpp"
@@ -112,10 +114,29 @@ DWORD TopWindow::exStyle() const {
   return s;
 }
 
+namespace {
+
+// Someone is at work in another program's window: a start at log-on must
+// not take the keyboard from it. The desktop and the taskbar are nobody's.
+bool userIsElsewhere() {
+  HWND foreground = GetForegroundWindow();
+  if (!foreground) return false;
+  DWORD process = 0;
+  GetWindowThreadProcessId(foreground, &process);
+  if (process == GetCurrentProcessId()) return false;
+  wchar_t name[32] = {};
+  GetClassNameW(foreground, name, static_cast<int>(std::size(name)));
+  for (const wchar_t* shell : {L"Progman", L"WorkerW", L"Shell_TrayWnd"})
+    if (std::wcscmp(name, shell) == 0) return false;
+  return true;
+}
+
+}  // namespace
+
 void TopWindow::showInitially() {
   if (!hwnd_ || shownOnce_ || !options_.visible) return;
   shownOnce_ = true;
-  if (options_.focus && options_.focusable) {
+  if (options_.focus && options_.focusable && !userIsElsewhere()) {
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
   } else {
@@ -305,6 +326,23 @@ LRESULT TopWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (options_.maxHeight) info->ptMaxTrackSize.y = toPhysical(*options_.maxHeight, scale) + fh;
       return 0;
     }
+    case WM_SETTINGCHANGE:
+      if (hooks_.settingChanged) hooks_.settingChanged();
+      break;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == SC_CLOSE && hooks_.userClose && hooks_.userClose()) return 0;
+      break;
+    case WM_ACTIVATE:
+      // Alt+Tab back: the keyboard goes to the page's focused element, not
+      // to this frame, which has nothing to type into.
+      // The frame's default handling comes first (it takes the focus when
+      // nothing inside has it).
+      if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp) && hooks_.focused) {
+        const LRESULT result = DefWindowProcW(hwnd, msg, wp, lp);
+        hooks_.focused();
+        return result;
+      }
+      break;
     case WM_CLOSE:
       if (!options_.closable) return 0;
       DestroyWindow(hwnd);

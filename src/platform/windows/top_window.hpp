@@ -23,6 +23,10 @@ class TopWindow {
     std::function<void()> focused;             // the window took the keyboard focus
     std::function<void()> destroyed;           // the window is gone
     std::function<void(bool)> visibility;      // shown and not minimised, or not
+    // The user asked to close it (Alt+F4, the system menu): true when the
+    // hook dealt with it, and the window stays.
+    std::function<bool()> userClose;
+    std::function<void()> settingChanged;  // WM_SETTINGCHANGE (text size among others)
   };
 
   // `smallIcon` is the title bar's and taskbar's small icon; `icon` stands

@@ -82,7 +82,7 @@ Tray::Tray(HWND owner, UINT callbackMessage, const TraySpec& spec)
   if (!icon_) throw std::runtime_error("the tray icon cannot be made from the embedded image");
   // Refused now (the shell not ready): the program runs on and offers it
   // again until the shell takes it.
-  if (!add()) {
+  if (!take()) {
     std::fprintf(stderr, "velmorane: the notification area refused the icon; trying again\n");
     retryLater();
   }
@@ -98,7 +98,7 @@ Tray::~Tray() {
   Shell_NotifyIconW(NIM_DELETE, &data);
 }
 
-bool Tray::add() {
+bool Tray::take() {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = owner_;
@@ -108,7 +108,10 @@ bool Tray::add() {
   data.hIcon = icon_.get();
   const std::wstring tip = widen(spec_.tooltip);
   wcsncpy(data.szTip, tip.c_str(), std::size(data.szTip) - 1);
-  if (!Shell_NotifyIconW(NIM_ADD, &data)) return false;
+  // NIM_ADD waits 4 s for the shell and can report failure while the shell
+  // still adds the icon; every later NIM_ADD then fails. An icon already
+  // there takes our data as a change.
+  if (!Shell_NotifyIconW(NIM_ADD, &data) && !Shell_NotifyIconW(NIM_MODIFY, &data)) return false;
   added_ = true;
   // Version 4: the menu comes with WM_CONTEXTMENU (mouse and keyboard alike)
   // and the click position rides in the message's wParam.
@@ -119,17 +122,13 @@ bool Tray::add() {
 
 void Tray::readd() {
   // After Explorer restarts the icon is gone and is added anew; if it is
-  // still there, it only needs no change.
-  if (add()) {
+  // still there, it takes our data again.
+  if (take()) {
     stopRetrying();
     return;
   }
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof data;
-  data.hWnd = owner_;
-  data.uID = kIconId;
-  added_ = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-  if (!added_) retryLater();
+  added_ = false;
+  retryLater();
 }
 
 void Tray::retryLater() {
@@ -152,12 +151,19 @@ void CALLBACK Tray::retry(HWND, UINT, UINT_PTR timer, DWORD) {
     return;
   }
   Tray* tray = it->second;
-  if (tray->add()) tray->stopRetrying();
+  if (tray->take()) tray->stopRetrying();
 }
 
 bool Tray::showNotice(const std::wstring& title, const std::wstring& body,
                       std::function<void()> onClick) {
   if (!added_) return false;
+  // While the user is presenting, in a full-screen game, busy or in quiet
+  // time (Focus Assist), the shell holds balloons back: not shown, so not a
+  // success. A shell that cannot say is taken to accept them.
+  QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
+  if (SUCCEEDED(SHQueryUserNotificationState(&state)) && state != QUNS_ACCEPTS_NOTIFICATIONS &&
+      state != QUNS_APP)
+    return false;
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = owner_;
@@ -166,8 +172,14 @@ bool Tray::showNotice(const std::wstring& title, const std::wstring& body,
   // The core bounds the texts to these fields; the copy cuts all the same.
   wcsncpy(data.szInfoTitle, title.c_str(), std::size(data.szInfoTitle) - 1);
   wcsncpy(data.szInfo, body.empty() ? L" " : body.c_str(), std::size(data.szInfo) - 1);
-  data.dwInfoFlags = NIIF_INFO;
-  if (!Shell_NotifyIconW(NIM_MODIFY, &data)) return false;
+  data.dwInfoFlags = NIIF_INFO | NIIF_RESPECT_QUIET_TIME;
+  if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
+    // The icon is gone (the shell restarted without telling us yet): no
+    // notice, and the icon is offered again.
+    added_ = false;
+    retryLater();
+    return false;
+  }
   // A newer notification replaces the one shown, and its click action too.
   onNoticeClick_ = std::move(onClick);
   return true;

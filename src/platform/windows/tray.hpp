@@ -32,14 +32,15 @@ class Tray final : public TrayIcon {
   // Explorer started again (TaskbarCreated): add the icon anew.
   void readd();
   // The icon's notification (a balloon; a toast on Windows 10 and 11).
-  // `onClick` runs when the user clicks it; false when the icon is not shown.
+  // `onClick` runs when the user clicks it; false when it is not shown: no
+  // icon, or the user is presenting, busy or in quiet time.
   bool showNotice(const std::wstring& title, const std::wstring& body,
                   std::function<void()> onClick);
   // The icon is in the notification area now.
   bool shown() const override { return added_; }
 
  private:
-  bool add();
+  bool take();
   void retryLater();
   void stopRetrying();
   static void CALLBACK retry(HWND, UINT, UINT_PTR timer, DWORD);

@@ -32,9 +32,20 @@ std::wstring source(ICoreWebView2* webview) {
   return uri.get();
 }
 
+// Settings → Accessibility → Text size, 100 % to 225 %; 1 when unset.
+double textScaleFactor() {
+  DWORD percent = 0;
+  DWORD size = sizeof percent;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
+                   RRF_RT_REG_DWORD, nullptr, &percent, &size) != ERROR_SUCCESS ||
+      percent < 100 || percent > 225)
+    return 1.0;
+  return percent / 100.0;
+}
+
 }  // namespace
 
-WebWindow::WebWindow(const WebContext& context, const WindowOptions& options,
+WebWindow::WebWindow(WebContext& context, const WindowOptions& options,
                      const std::string& bridgeScript)
     : context_(context),
       label_(options.label),
@@ -42,8 +53,32 @@ WebWindow::WebWindow(const WebContext& context, const WindowOptions& options,
       // Only top-level documents get the bridge; frames have no channel.
       bridgeScript_(widen("if (window === window.top) {\n" + bridgeScript + "\n}")),
       transparent_(options.transparent),
+      keepsTime_(options.label == "main"),
       top_(options, context.icon, hooks(), context.smallIcon),
       self_(std::make_shared<WebWindow*>(this)) {
+  std::erase_if(context_.windows, [](const auto& w) { return w.expired(); });
+  context_.windows.push_back(self_);
+  std::weak_ptr<WebWindow*> weak = self_;
+  context_.whenEnvironment([weak] {
+    if (auto alive = weak.lock(); alive && *alive) (*alive)->createController();
+  });
+}
+
+void WebWindow::renewWebView() {
+  if (top_.destroyed()) return;
+  if (controller_) controller_->Close();
+  controller_.reset();
+  webview_.reset();
+  scale_ = 0;
+  context_.host.pageChanged(*this);
+  std::weak_ptr<WebWindow*> weak = self_;
+  context_.whenEnvironment([weak] {
+    if (auto alive = weak.lock(); alive && *alive) (*alive)->createController();
+  });
+}
+
+void WebWindow::createController() {
+  if (top_.destroyed()) return;
   std::weak_ptr<WebWindow*> weak = self_;
   auto completed = ControllerCompleted::make([weak](HRESULT hr, ICoreWebView2Controller* c) {
     auto alive = weak.lock();
@@ -73,7 +108,11 @@ WebWindow::WebWindow(const WebContext& context, const WindowOptions& options,
   }
   if (hr == E_NOINTERFACE)
     hr = context_.environment->CreateCoreWebView2Controller(top_.hwnd(), completed.get());
-  if (FAILED(hr)) throw std::runtime_error("cannot create a web view: " + hresultText(hr));
+  // Refused at once: as a failed completion, the user is told and the
+  // program ends, rather than leaving a window that never shows.
+  if (FAILED(hr) && context_.fatal)
+    context_.fatal("the web view of window \"" + label_ +
+                   "\" could not be created: " + hresultText(hr));
 }
 
 WebWindow::~WebWindow() {
@@ -90,10 +129,17 @@ TopWindow::Hooks WebWindow::hooks() {
     controller_->put_Bounds(client);
   };
   h.visibility = [this](bool visible) {
-    // A hidden or minimised window's page needs no drawing.
+    // A hidden or minimised window's page needs no drawing, except the
+    // widget's: the runtime throttles an invisible page's timers (to once a
+    // minute after five minutes), and its chime and reminders would come
+    // late while it sits in the tray.
+    if (keepsTime_ && !visible) return;
     BOOL now = FALSE;
     if (controller_ && SUCCEEDED(controller_->get_IsVisible(&now)) && (now != FALSE) != visible)
       controller_->put_IsVisible(visible ? TRUE : FALSE);
+  };
+  h.settingChanged = [this] {
+    if (controller_ && !keepsTime_) applyScale();  // the text size may have changed
   };
   h.moved = [this] {
     if (controller_) controller_->NotifyParentWindowPositionChanged();
@@ -101,6 +147,13 @@ TopWindow::Hooks WebWindow::hooks() {
   };
   h.focused = [this] {
     if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  };
+  // Alt+F4 on the widget sends it to the tray, as its hide button does; the
+  // tray's Quit and the exit button end the program.
+  h.userClose = [this] {
+    if (label_ != "main") return false;
+    hide();
+    return true;
   };
   h.destroyed = [this] {
     if (controller_) {
@@ -136,9 +189,8 @@ HRESULT WebWindow::attach(HRESULT result, ICoreWebView2Controller* controller) {
   }
   configure();
   subscribe();
-  // Our own scale, from the window's DPI alone: the runtime's would fold in
-  // Windows' text size, and the page would then disagree with scale_factor
-  // and overflow the window's fixed size.
+  // Our own scale (applyScale): the runtime's would fold Windows' text size
+  // into the widget too, whose page would then overflow its fixed size.
   if (auto c3 = controller_.query<ICoreWebView2Controller3>(IID_ICoreWebView2Controller3))
     c3->put_ShouldDetectMonitorScaleChanges(FALSE);
   applyScale();
@@ -257,7 +309,14 @@ void WebWindow::subscribe() {
 
   // Every request, ours or not: ours are answered from the embedded content,
   // all others refused here, so nothing ever reaches the network.
-  webview_->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  // Where the runtime has it, the filter names every source (service and
+  // shared workers too); the older call is deprecated.
+  if (auto w22 = webview_.query<ICoreWebView2_22>(IID_ICoreWebView2_22))
+    w22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  else
+    webview_->AddWebResourceRequestedFilter(L"*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   webview_->add_WebResourceRequested(
       WebResourceRequested::make([window](ICoreWebView2*,
                                           ICoreWebView2WebResourceRequestedEventArgs* a) {
@@ -309,12 +368,9 @@ void WebWindow::subscribe() {
 
   webview_->add_NavigationCompleted(
       NavigationCompleted::make([window](ICoreWebView2*,
-                                         ICoreWebView2NavigationCompletedEventArgs*) {
+                                         ICoreWebView2NavigationCompletedEventArgs* a) {
         WebWindow* w = window();
-        if (w && !w->navigated_) {
-          w->navigated_ = true;
-          w->top_.showInitially();
-        }
+        if (w && !w->navigated_) w->firstNavigationCompleted(a);
         return S_OK;
       }).get(),
       &token);
@@ -325,6 +381,40 @@ void WebWindow::subscribe() {
         return S_OK;
       }).get(),
       &token);
+}
+
+void WebWindow::firstNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
+  BOOL success = FALSE;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  if (FAILED(args->get_IsSuccess(&success))) success = FALSE;
+  if (!success) {
+    // A window whose page never came would stay invisible: as a failed
+    // controller, the user is told and the program ends.
+    args->get_WebErrorStatus(&status);
+    if (context_.fatal)
+      context_.fatal("the page of window \"" + label_ +
+                     "\" could not be loaded (web error status " +
+                     std::to_string(static_cast<int>(status)) + ")");
+    return;
+  }
+  navigated_ = true;
+  top_.showInitially();
+  if (wantShown_) top_.show();
+  if (wantFocus_) setFocus();
+  wantShown_ = wantFocus_ = false;
+}
+
+void WebWindow::show() {
+  if (!navigated_) {
+    wantShown_ = true;
+    return;
+  }
+  top_.show();
+}
+
+void WebWindow::hide() {
+  wantShown_ = wantFocus_ = false;
+  top_.hide();
 }
 
 void WebWindow::processFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
@@ -350,7 +440,9 @@ void WebWindow::processFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 
 void WebWindow::applyScale() {
   auto c3 = controller_.query<ICoreWebView2Controller3>(IID_ICoreWebView2Controller3);
-  const double scale = top_.scaleFactor();
+  // The widget's size is fixed: the window's DPI alone. The other windows
+  // also follow Windows' text size, as the system's own windows do.
+  const double scale = top_.scaleFactor() * (keepsTime_ ? 1.0 : textScaleFactor());
   if (!c3 || scale == scale_) return;
   if (SUCCEEDED(c3->put_RasterizationScale(scale))) scale_ = scale;
 }
@@ -410,6 +502,10 @@ std::string WebWindow::pageUrl() const {
 }
 
 void WebWindow::setFocus() {
+  if (!navigated_) {
+    wantFocus_ = true;
+    return;
+  }
   top_.setFocus();
   if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/backend.hpp"
 #include "platform/windows/top_window.hpp"
@@ -13,19 +14,26 @@ namespace velmorane::win {
 
 struct WebContext {
   BackendHost& host;
-  ComPtr<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2Environment> environment;  // null until the runtime has made it
+  // Runs `ready` from the message loop once the environment exists (at once
+  // when it does), asking for it the first time; never after a failure,
+  // which goes to `fatal`. Throws std::runtime_error when the request fails
+  // at once.
+  std::function<void(std::function<void()> ready)> whenEnvironment;
   HICON icon = nullptr;       // large (title bar's Alt+Tab size)
   HICON smallIcon = nullptr;  // the system small-icon size
   bool automation = false;
   // The web view cannot go on (it could not be made, or the runtime ended):
   // the user is told `message` and the program ends.
   std::function<void(const std::string& message)> fatal;
+  // Every window made with this context, so that all can be given new web
+  // views when the runtime is made again.
+  std::vector<std::weak_ptr<class WebWindow*>> windows;
 };
 
 class WebWindow final : public NativeWindow {
  public:
-  WebWindow(const WebContext& context, const WindowOptions& options,
-            const std::string& bridgeScript);
+  WebWindow(WebContext& context, const WindowOptions& options, const std::string& bridgeScript);
   ~WebWindow() override;
   WebWindow(const WebWindow&) = delete;
   WebWindow& operator=(const WebWindow&) = delete;
@@ -33,8 +41,8 @@ class WebWindow final : public NativeWindow {
   const std::string& label() const override { return label_; }
   std::string pageUrl() const override;
 
-  void show() override { top_.show(); }
-  void hide() override { top_.hide(); }
+  void show() override;
+  void hide() override;
   void close() override { top_.close(); }
   void minimize() override { top_.minimize(); }
   void unminimize() override { top_.unminimize(); }
@@ -54,8 +62,14 @@ class WebWindow final : public NativeWindow {
 
   void runScript(const std::string& script) override;
 
+  // The runtime went away: a new web view from the context's next
+  // environment, with the page loaded again.
+  void renewWebView();
+
  private:
   TopWindow::Hooks hooks();
+  void createController();
+  void firstNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
   HRESULT attach(HRESULT result, ICoreWebView2Controller* controller);
   void configure();
   bool trimContextMenus();
@@ -67,13 +81,18 @@ class WebWindow final : public NativeWindow {
   HRESULT receiveMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
   void execute(const std::wstring& script);
 
-  const WebContext& context_;
+  WebContext& context_;
   std::string label_;
   std::wstring url_;
   std::wstring bridgeScript_;
   bool transparent_;
+  bool keepsTime_;          // the widget: its page stays awake while hidden
   bool navigated_ = false;  // the first page has been shown
-  double scale_ = 0;        // the rasterization scale last given
+  // Asked for before the first page was there: done once it is, so that no
+  // empty window is ever seen.
+  bool wantShown_ = false;
+  bool wantFocus_ = false;
+  double scale_ = 0;  // the rasterization scale last given
   // Before top_: its hooks may run while it is being made.
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <cwchar>
-#include <memory>
 
 #include "platform/windows/text.hpp"
 
@@ -35,10 +34,12 @@ class RefCounted {
 
 // Our scheme: secure (module scripts, crypto.randomUUID), with an authority,
 // so pages live at "velmorane://localhost/…" exactly as on Linux, and open to
-// no other origin.
+// no origin but its own: the runtime treats requests of a custom scheme's
+// page to that scheme as cross-origin unless its origin is listed.
 class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration, RefCounted {
  public:
-  explicit SchemeRegistration(std::wstring scheme) : scheme_(std::move(scheme)) {}
+  SchemeRegistration(std::wstring scheme, std::wstring origin)
+      : scheme_(std::move(scheme)), origin_(std::move(origin)) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -69,6 +70,17 @@ class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration, R
     if (!count || !origins) return E_POINTER;
     *count = 0;
     *origins = nullptr;
+    if (origin_.empty()) return S_OK;
+    // The caller frees the array and each entry with CoTaskMemFree.
+    auto** array = static_cast<LPWSTR*>(CoTaskMemAlloc(sizeof(LPWSTR)));
+    if (!array) return E_OUTOFMEMORY;
+    array[0] = coTaskCopy(origin_);
+    if (!array[0]) {
+      CoTaskMemFree(array);
+      return E_OUTOFMEMORY;
+    }
+    *origins = array;
+    *count = 1;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetAllowedOrigins(UINT32, LPCWSTR*) override { return E_NOTIMPL; }
@@ -81,16 +93,17 @@ class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration, R
 
  private:
   std::wstring scheme_;
+  std::wstring origin_;
 };
 
 class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
                                  public ICoreWebView2EnvironmentOptions4,
                                  RefCounted {
  public:
-  EnvironmentOptions(std::wstring arguments, std::wstring scheme)
+  EnvironmentOptions(std::wstring arguments, std::wstring scheme, std::wstring origin)
       : arguments_(std::move(arguments)),
         scheme_(ComPtr<ICoreWebView2CustomSchemeRegistration>::adopt(
-            new SchemeRegistration(std::move(scheme)))) {}
+            new SchemeRegistration(std::move(scheme), std::move(origin)))) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -166,9 +179,10 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   std::wstring arguments_;
   std::wstring language_;
   // Our pages live on a custom scheme, which runtimes before 110.0.1587.40
-  // cannot register: the loader then reports no runtime, and the user is told
-  // to install one, instead of seeing a blank widget.
-  std::wstring targetVersion_ = L"110.0.1587.40";
+  // cannot register, and their styles use color-mix(), which Chromium has
+  // from 111: an older runtime is, to the loader, none, and the user is told
+  // to install one instead of seeing a blank or unstyled widget.
+  std::wstring targetVersion_ = L"111.0.1661.41";
   ComPtr<ICoreWebView2CustomSchemeRegistration> scheme_;
 };
 
@@ -214,48 +228,31 @@ std::wstring WebView2Loader::runtimeVersion() const {
   return version.get();
 }
 
-ComPtr<ICoreWebView2Environment> WebView2Loader::createEnvironment(
-    const EnvironmentSettings& settings) const {
-  auto options = ComPtr<ICoreWebView2EnvironmentOptions>::adopt(
-      new EnvironmentOptions(settings.additionalBrowserArguments, settings.secureScheme));
-  // The runtime may answer after this frame is gone (a quit while it works),
-  // so what it writes lives in an object the callback shares.
-  struct Outcome {
-    bool done = false;
-    HRESULT result = E_FAIL;
-    ComPtr<ICoreWebView2Environment> environment;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  auto completed = EnvironmentCompleted::make([outcome](HRESULT hr, ICoreWebView2Environment* env) {
-    outcome->result = hr;
-    outcome->environment = ComPtr<ICoreWebView2Environment>::retain(env);
-    outcome->done = true;
+void WebView2Loader::requestEnvironment(const EnvironmentSettings& settings,
+                                        EnvironmentDone done) const {
+  auto options = ComPtr<ICoreWebView2EnvironmentOptions>::adopt(new EnvironmentOptions(
+      settings.additionalBrowserArguments, settings.secureScheme, settings.ownOrigin));
+  auto completed = EnvironmentCompleted::make([done = std::move(done)](
+                                                  HRESULT hr, ICoreWebView2Environment* env) {
+    if (SUCCEEDED(hr) && env) {
+      done(ComPtr<ICoreWebView2Environment>::retain(env), {}, false);
+    } else if (meansNotInstalled(hr)) {
+      done({}, "the runtime is not installed: " + hresultText(hr), true);
+    } else {
+      done(
+          {},
+          "the web view environment cannot be created: " + hresultText(FAILED(hr) ? hr : E_POINTER),
+          false);
+    }
     return S_OK;
   });
-  HRESULT hr = create_(nullptr, settings.userDataFolder.c_str(), options.get(), completed.get());
+  const HRESULT hr =
+      create_(nullptr, settings.userDataFolder.c_str(), options.get(), completed.get());
   if (FAILED(hr)) {
     if (meansNotInstalled(hr))
       throw RuntimeMissing("the runtime is not installed: " + hresultText(hr));
     throw std::runtime_error("the web view environment cannot be created: " + hresultText(hr));
   }
-  // The completion arrives through this thread's message queue.
-  MSG msg;
-  while (!outcome->done) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-      throw EndedWhileCreating("the program ended while the web view environment was made");
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (FAILED(outcome->result) || !outcome->environment) {
-    if (meansNotInstalled(outcome->result))
-      throw RuntimeMissing("the runtime is not installed: " + hresultText(outcome->result));
-    throw std::runtime_error("the web view environment cannot be created: " +
-                             hresultText(outcome->result));
-  }
-  return outcome->environment;
 }
 
 }  // namespace velmorane::win

@@ -109,16 +109,12 @@ struct RuntimeMissing : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The program was asked to end before the environment was ready.
-struct EndedWhileCreating : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // What the environment is made with.
 struct EnvironmentSettings {
   std::filesystem::path userDataFolder;
   std::wstring additionalBrowserArguments;
   std::wstring secureScheme;  // registered with an authority ("scheme://host/…")
+  std::wstring ownOrigin;     // the scheme's one allowed origin: our pages' own
 };
 
 // WebView2Loader.dll, from the program's own folder.
@@ -130,9 +126,14 @@ class WebView2Loader {
   // The installed runtime's version; throws RuntimeMissing without one.
   std::wstring runtimeVersion() const;
 
-  // Makes the process's one environment, running the message loop until it
-  // is ready. Throws RuntimeMissing or std::runtime_error.
-  ComPtr<ICoreWebView2Environment> createEnvironment(const EnvironmentSettings& settings) const;
+  // Asks for the process's one environment; `done` runs from the message
+  // loop once the runtime answers, with the environment or the reason there
+  // is none. Nothing waits here: a message that arrives meanwhile (a second
+  // start's hand-over) is handled by the program's own loop. Throws
+  // RuntimeMissing or std::runtime_error when the request fails at once.
+  using EnvironmentDone = std::function<void(ComPtr<ICoreWebView2Environment>,
+                                             const std::string& failure, bool runtimeMissing)>;
+  void requestEnvironment(const EnvironmentSettings& settings, EnvironmentDone done) const;
 
  private:
   using CreateEnvironment =

@@ -43,14 +43,15 @@ export async function start({ faults = [], version } = {}) {
   if (faults.length) env.VELMORANE_WEBVIEW2_DOUBLE_FAULTS = faults.join(',');
   if (version) env.VELMORANE_WEBVIEW2_DOUBLE_VERSION = version;
   const child = spawn('wine', [path.join(programFolder(), 'velmorane.exe')], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-  const app = new Program(child, server);
+  const app = new Program(child, server, env);
   await app.connected;
   return app;
 }
 
 class Program {
-  constructor(child, server) {
+  constructor(child, server, env) {
     this.child = child;
+    this.env = env;
     this.reports = [];
     this.stderr = '';
     this.waiters = new Set();
@@ -128,6 +129,18 @@ class Program {
     }
     const { report } = await this.waitFor(test, { from, what: `the answer to ${op}` });
     return { ok: report.text.includes(`__settle(${JSON.stringify(id)},true,`), text: report.text };
+  }
+
+  /** A second start of the program in the same session; resolves with its status and stderr. */
+  async startAgain() {
+    const second = spawn('wine', [path.join(programFolder(), 'velmorane.exe')], { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    second.stderr.on('data', (d) => { stderr += d; });
+    // One that waits on a question (no answer from the first) is a failure, not a hang.
+    const timer = setTimeout(() => second.kill('SIGKILL'), 20000);
+    const status = await new Promise((resolve) => second.on('exit', (code) => resolve(code ?? 'killed')));
+    clearTimeout(timer);
+    return { status, stderr };
   }
 
   async kill() {

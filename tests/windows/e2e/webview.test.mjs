@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 
-import { ORIGIN, PAGE, askToEnd, builtPages, messageBox, pressReturn, setLogPixels, start, windowsTitledVelmorane } from './double.mjs';
+import { ORIGIN, PAGE, askToEnd, builtPages, messageBox, pressReturn, setLogPixels, start, windowsTitledVelmorane, wine } from './double.mjs';
 
 const SETTINGS_PAGE = `${PAGE}?window=settings`;
 const TASKS_PAGE = `${PAGE}?window=tasks`;
@@ -30,9 +30,11 @@ describe('one run of the program', () => {
 
   test('start: the environment, the controller and its settings before the first navigation', () => {
     const environment = app.reports.find((r) => r.report === 'environment');
-    assert.deepEqual(environment.schemes, [{ name: 'velmorane', secure: true, authority: true, allowedOrigins: [] }]);
+    assert.deepEqual(environment.schemes, [{ name: 'velmorane', secure: true, authority: true, allowedOrigins: [ORIGIN] }]);
     assert.match(environment.userDataFolder, /\\AppData\\Local\\com\.velmorane\.widget\\WebView2$/i);
     assert.match(environment.targetVersion, /^\d+\.\d+\.\d+\.\d+$/);
+    // The pages' styles use color-mix(), which Chromium has from 111.
+    assert.ok(Number(environment.targetVersion.split('.')[0]) >= 111, environment.targetVersion);
     assert.match(environment.arguments, /--autoplay-policy=no-user-gesture-required/);
 
     const firstNavigation = app.reports.findIndex(is('navigate', 1));
@@ -52,13 +54,17 @@ describe('one run of the program', () => {
     assert.equal(before.filter(is('scale', 1)).at(-1)?.value, 1);
   });
 
-  test('the widget is shown after its first page, and its web view sleeps while it is hidden', async () => {
+  test('the widget is shown after its first page, and its web view stays awake while it is hidden', async () => {
     const shown = app.reports.filter(is('visible', 1)).at(-1);
     assert.equal(shown?.value, true);
+    // A web view the runtime sees as invisible has its timers throttled: the
+    // chime and the reminder would come late from the tray.
+    const from = app.reports.length;
     await app.call(1, PAGE, 'window.hide');
-    assert.equal(app.reports.filter(is('visible', 1)).at(-1)?.value, false);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.deepEqual(app.reports.slice(from).filter(is('visible', 1)).map((r) => r.value).filter((v) => !v), []);
+    assert.equal((await app.call(1, PAGE, 'window.is_visible')).text.includes('false'), true, 'the window itself is hidden');
     await app.call(1, PAGE, 'window.show');
-    await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { from: app.reports.length - 3 });
   });
 
   test('context menus: a text field keeps its editing commands, selected text its Copy, the page none', async () => {
@@ -183,6 +189,8 @@ describe('failures the user is told of', () => {
   const cases = [
     { name: 'environment fails', faults: ['environment-fails'], says: /web view environment cannot be created/ },
     { name: 'controller fails', faults: ['controller-fails'], says: /web view .*could not be (created|made)/ },
+    { name: 'controller refused at once', faults: ['controller-refused'], says: /web view of window "main" could not be created/ },
+    { name: 'first page fails to load', faults: ['navigation-fails'], says: /page of window "main" could not be loaded/ },
     { name: 'browser process exits', faults: [], fail: 'browser-exited', says: /Edge WebView2 Runtime stopped/ },
     { name: 'runtime older than the program needs', faults: [], version: '86.0.616.0', says: /needs the Microsoft Edge WebView2 Runtime/ },
   ];
@@ -242,8 +250,89 @@ describe('ends cleanly mid-creation', () => {
   });
 });
 
+describe('one widget per session', () => {
+  test('a second start while the environment is being made: one environment, one widget, shown after its page', async () => {
+    const app = await start({ faults: ['environment-held'] });
+    try {
+      await app.waitFor((r) => r.report === 'environment', { timeout: 60000 });
+      const second = await app.startAgain();
+      assert.equal(second.status, 0, second.stderr);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(app.reports.filter((r) => r.report === 'environment').length, 1, 'one environment request');
+      app.send({ do: 'complete', what: 'environment' });
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 30000 });
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.equal(app.reports.filter((r) => r.report === 'environment').length, 1, 'still one environment');
+      assert.deepEqual(app.reports.filter((r) => r.report === 'controller').map((r) => r.view), [1], 'one widget');
+      const shown = app.reports.findIndex((r) => is('visible', 1)(r) && r.value === true);
+      const loaded = app.reports.findIndex((r) => is('response', 1)(r) && r.uri === PAGE);
+      assert.ok(loaded >= 0 && loaded < shown, 'shown only after its first page');
+      assert.deepEqual(app.reports.filter((r) => r.report === 'error'), []);
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
+describe('log-off', () => {
+  test('a cancelled log-off: the runtime ending meanwhile is no error, and the widget comes back working', async () => {
+    const app = await start();
+    try {
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+      const before = await windowsTitledVelmorane();
+      const query = await app.ask({ do: 'session', step: 'query' }, (r) => r.report === 'session', 'the query answered');
+      assert.equal(query.allowed, true, 'never in the way of the end');
+      app.send({ do: 'fail', view: 1, kind: 'browser-exited' });
+      assert.equal(await messageBox({ except: before, timeout: 2000 }), null, 'no message while the session ends');
+      const from = app.reports.length;
+      app.send({ do: 'session', step: 'cancel' });
+      const renewed = (await app.waitFor((r) => r.report === 'controller' && r.view > 1, { from, what: 'a new web view' })).report.view;
+      await app.waitFor((r) => is('response', renewed)(r) && r.uri === PAGE, { from, what: 'the page again' });
+      assert.equal((await app.call(renewed, PAGE, 'app.version')).ok, true, 'the bridge answers again');
+      assert.equal(app.child.exitCode, null);
+    } finally {
+      await app.kill();
+    }
+  });
+
+  test('a log-off writes pending saves', async () => {
+    const app = await start();
+    try {
+      await app.waitFor((r) => is('response', 1)(r) && r.uri === PAGE, { what: "the widget's page", timeout: 60000 });
+      const load = await app.call(1, PAGE, 'store.load', { path: 'e2e-logoff.json', autoSave: 600000 });
+      assert.equal((await app.call(1, PAGE, 'store.set', { rid: payload(load.text), key: 'written', value: 'at log-off' })).ok, true);
+      await app.ask({ do: 'session', step: 'query' }, (r) => r.report === 'session', 'the query answered');
+      await app.ask({ do: 'session', step: 'end' }, (r) => r.report === 'session' && r.step === 'end', 'the end');
+      const found = execFileSync('find', [process.env.WINEPREFIX, '-name', 'e2e-logoff.json']).toString().trim().split('\n')[0];
+      assert.ok(found && existsSync(found), 'the store file exists');
+      assert.equal(JSON.parse(readFileSync(found, 'utf8')).written, 'at log-off');
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
 describe('display scaling', () => {
   after(async () => { await setLogPixels(96); });
+  test("Windows' text size: the settings and tasks windows follow it, the widget keeps its own size", async () => {
+    const textSize = (percent) => wine('reg', 'add', 'HKCU\\Software\\Microsoft\\Accessibility', '/v', 'TextScaleFactor', '/t', 'REG_DWORD', '/d', String(percent), '/f');
+    await textSize(125);
+    const app = await start();
+    try {
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+      assert.equal(app.reports.filter(is('scale', 1)).at(-1)?.value, 1);
+      assert.equal((await app.call(1, PAGE, 'webview.create_webview_window', { label: 'tasks', url: 'index.html?window=tasks', width: 500, height: 620, resizable: true })).ok, true);
+      const tasks = (await app.waitFor((r) => r.report === 'controller' && r.view > 1, { what: 'the tasks controller' })).report.view;
+      await app.waitFor((r) => is('scale', tasks)(r) && r.value === 1.25, { what: 'the tasks window at 125 %' });
+      await textSize(150);
+      await app.ask({ do: 'settingChange', area: 'Accessibility' }, (r) => r.report === 'settingChange', 'the change sent');
+      await app.waitFor((r) => is('scale', tasks)(r) && r.value === 1.5, { what: 'the tasks window at 150 %' });
+      assert.equal(app.reports.filter(is('scale', 1)).at(-1)?.value, 1, 'the widget keeps its scale');
+    } finally {
+      await app.kill();
+      await wine('reg', 'delete', 'HKCU\\Software\\Microsoft\\Accessibility', '/v', 'TextScaleFactor', '/f').catch(() => {});
+    }
+  });
   test('at 144 DPI the web view fills the client area', async () => {
     await setLogPixels(144);
     const app = await start();

@@ -2,22 +2,31 @@
 // a "Shell_TrayWnd" window found before Wine's own, which refuses the first
 // NIM_ADD calls as Windows does while the shell is still starting at log-on.
 //
-//   fake-tray.exe REFUSALS
+//   fake-tray.exe REFUSALS [late]
+//
+// With "late", a refused NIM_ADD still adds the icon, as when the shell takes
+// it after the caller's 4 s SendMessageTimeout ran out: a later NIM_ADD is
+// then refused (the icon exists) and NIM_MODIFY and NIM_DELETE accepted.
 //
 // Prints "ready" once it can be found, then a line for each call it gets:
-// "<ms since ready> <add|modify|delete|setversion|other> <accepted|refused>".
-// After the first accepted add it broadcasts TaskbarCreated once, as a
-// restarted Explorer does. Ends when its standard input closes.
+// "<ms since ready> <add|modify|notice|delete|setversion|other> <accepted|refused>"
+// ("notice" is a NIM_MODIFY that shows a notification).
+// After the first accepted add (without "late") it forgets the icon and
+// broadcasts TaskbarCreated once, as a restarted Explorer does. Ends when its standard input
+// closes.
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 int refusalsLeft = 0;
+bool late = false;
+bool iconThere = false;
 bool announced = false;
 DWORD readyAt = 0;
 constexpr UINT_PTR kAnnounceTimer = 1;
@@ -41,15 +50,29 @@ LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COPYDATA) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
     const DWORD message = static_cast<DWORD>(data->dwData);
+    // Wine's shell32 sends its own form of NOTIFYICONDATA; its uFlags is
+    // the third 32-bit field.
+    UINT flags = 0;
+    if (data->cbData >= 12) std::memcpy(&flags, static_cast<const char*>(data->lpData) + 8, 4);
+    // As the shell: one icon per owner and id, changed or removed only while
+    // it is there.
     bool accept = true;
     if (message == NIM_ADD && refusalsLeft > 0) {
       --refusalsLeft;
       accept = false;
+      if (late) iconThere = true;
+    } else if (message == NIM_ADD) {
+      accept = !iconThere;
+      iconThere = true;
+    } else if (message == NIM_MODIFY || message == NIM_DELETE || message == NIM_SETVERSION) {
+      accept = iconThere;
+      if (message == NIM_DELETE) iconThere = false;
     }
-    std::printf("%lu %s %s\n", GetTickCount() - readyAt, messageName(message),
+    const bool notice = message == NIM_MODIFY && (flags & NIF_INFO) != 0;
+    std::printf("%lu %s %s\n", GetTickCount() - readyAt, notice ? "notice" : messageName(message),
                 accept ? "accepted" : "refused");
     std::fflush(stdout);
-    if (accept && message == NIM_ADD && !announced) {
+    if (accept && message == NIM_ADD && !announced && !late) {
       announced = true;
       SetTimer(hwnd, kAnnounceTimer, 1000, nullptr);
     }
@@ -57,6 +80,8 @@ LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   if (msg == WM_TIMER && wp == kAnnounceTimer) {
     KillTimer(hwnd, kAnnounceTimer);
+    // A restarted Explorer holds no icons.
+    iconThere = false;
     std::printf("%lu taskbar-created\n", GetTickCount() - readyAt);
     std::fflush(stdout);
     SendNotifyMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
@@ -77,6 +102,7 @@ DWORD WINAPI watchInput(LPVOID thread) {
 
 int main(int argc, char** argv) {
   refusalsLeft = argc > 1 ? std::atoi(argv[1]) : 0;
+  late = argc > 2 && std::strcmp(argv[2], "late") == 0;
   WNDCLASSW wc{};
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleW(nullptr);

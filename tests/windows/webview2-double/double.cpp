@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -1066,7 +1067,8 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
                 {"view", self->view_},
                 {"when", "document-created"},
                 {"text", utf8(script.second.c_str())}});
-      auto completed = make<NavigationCompletedArgs>(status >= 200 && status < 400, id);
+      auto completed = make<NavigationCompletedArgs>(
+          status >= 200 && status < 400 && !link().fault("navigation-fails"), id);
       self->completed_.raise(static_cast<ICoreWebView2*>(self.get()), completed.get());
     });
   }
@@ -1286,7 +1288,8 @@ class Controller final : public Object<Stub_ICoreWebView2Controller3> {
 
 int controllerSerial = 0;
 // Completions held back by a fault until the driver lets them go.
-std::function<void()> heldEnvironment;
+// Any number of each, released in any order.
+std::deque<std::function<void()>> heldEnvironments;
 std::map<int, std::function<void()>> heldControllers;
 
 class Environment final : public Object<Stub_ICoreWebView2Environment10> {
@@ -1333,6 +1336,7 @@ class Environment final : public Object<Stub_ICoreWebView2Environment10> {
                            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     if (!handler) return E_POINTER;
     if (!IsWindow(parent)) return E_INVALIDARG;
+    if (link().fault("controller-refused")) return E_UNEXPECTED;
     const int view = ++controllerSerial;
     report({{"report", "controller"},
             {"view", view},
@@ -1408,9 +1412,10 @@ void runCommand(const Json& command) {
   const std::string what = command.value("do", "");
   if (what == "complete") {
     // Lets a held completion go: {"do":"complete","what":"environment"|"controller","view":N}.
-    if (command.value("what", "") == "environment" && heldEnvironment) {
-      auto f = std::move(heldEnvironment);
-      heldEnvironment = nullptr;
+    const std::size_t which = command.value("index", 0u);
+    if (command.value("what", "") == "environment" && which < heldEnvironments.size()) {
+      auto f = std::move(heldEnvironments[which]);
+      heldEnvironments.erase(heldEnvironments.begin() + static_cast<std::ptrdiff_t>(which));
       f();
     } else if (auto it = heldControllers.find(command.value("view", 0));
                it != heldControllers.end()) {
@@ -1420,6 +1425,51 @@ void runCommand(const Json& command) {
     } else {
       refuse(command, "nothing is held");
     }
+    return;
+  }
+  if (what == "settingChange") {
+    // As Windows after a change in Settings (the text size, say): a
+    // WM_SETTINGCHANGE to every top-level window of the UI thread.
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM out) {
+          reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    const std::wstring area = wide(command.value("area", ""));
+    for (HWND hwnd : windows)
+      if (IsWindow(hwnd))
+        SendMessageW(hwnd, WM_SETTINGCHANGE, 0,
+                     area.empty() ? 0 : reinterpret_cast<LPARAM>(area.c_str()));
+    report({{"report", "settingChange"}});
+    return;
+  }
+  if (what == "session") {
+    // As Windows at log-off, to every top-level window of the program's UI
+    // thread: "query" (WM_QUERYENDSESSION), "cancel" (WM_ENDSESSION with
+    // FALSE) or "end" (WM_ENDSESSION with TRUE).
+    const std::string step = command.value("step", "");
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM out) {
+          reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    bool allowed = true;
+    for (HWND hwnd : windows) {
+      if (!IsWindow(hwnd)) continue;
+      if (step == "query")
+        allowed = SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != FALSE && allowed;
+      else if (step == "cancel" || step == "end")
+        SendMessageW(hwnd, WM_ENDSESSION, step == "end" ? TRUE : FALSE, ENDSESSION_LOGOFF);
+      else
+        return refuse(command, "unknown step");
+    }
+    report({{"report", "session"}, {"step", step}, {"allowed", allowed}});
     return;
   }
   const auto found = views.find(command.value("view", 0));
@@ -1557,7 +1607,7 @@ DoubleCreateEnvironment(PCWSTR, PCWSTR userDataFolder, ICoreWebView2EnvironmentO
     h->Invoke(S_OK, created.get());
   };
   if (link().fault("environment-held"))
-    heldEnvironment = complete;
+    heldEnvironments.push_back(complete);
   else
     link().post(complete);
   return S_OK;
