@@ -113,7 +113,8 @@ int Host::run() {
   try {
     for (const auto& window : setup_.config.windows) {
       if (!window.create) continue;
-      if (auto failure = createWindow(withKeptPosition(window.options))) throw StartupError(*failure);
+      if (auto failure = createWindow(withKeptPosition(window.options)))
+        throw StartupError(*failure);
     }
     // The set-up step: the tray icon. A failure here is a failed start-up.
     try {
