@@ -1,3 +1,4 @@
+import { TASKS_TEXTS } from './tasksTexts';
 import type { Task } from './record';
 
 export type ConfirmKind = 'complete' | 'transfer';
@@ -20,6 +21,8 @@ export type CardEvent =
   /** The list arrow or the detail card's "Next day". */
   | { type: 'moveRequest'; task: Task }
   | { type: 'armDelete'; id: string }
+  /** The delete question's Cancel. */
+  | { type: 'disarmDelete' }
   | { type: 'confirmDelete'; id: string }
   /** Deleting one occurrence of a repeating task: it moves on to the next. */
   | { type: 'confirmSkip'; id: string }
@@ -36,15 +39,9 @@ export interface CardEffect {
   then?: CardEvent;
 }
 
-export const WRITE_MESSAGES: Readonly<Record<WriteKind, string>> = {
-  reopen: 'Task reopened.',
-  complete: 'Task completed.',
-  transfer: 'Moved to the next day.',
-  delete: 'Task deleted.',
-  skip: 'This occurrence deleted; the series goes on.',
-};
+export const WRITE_MESSAGES: Readonly<Record<WriteKind, string>> = TASKS_TEXTS.en.writeMessages;
 
-export const WRITE_FAILED_MESSAGE = 'Could not save that change.';
+export const WRITE_FAILED_MESSAGE = TASKS_TEXTS.en.writeFailed;
 
 const closeDetail = (state: CardState): CardState => ({ ...state, detailId: null, armedDeleteId: null });
 
@@ -62,6 +59,8 @@ export function cardTransition(state: CardState, event: CardEvent): { next: Card
       return { next: { ...state, confirm: { kind: 'transfer', task: { ...event.task } } }, effect: null };
     case 'armDelete':
       return { next: { ...state, armedDeleteId: event.id }, effect: null };
+    case 'disarmDelete':
+      return { next: { ...state, armedDeleteId: null }, effect: null };
     case 'confirmDelete':
       // The card closes after the write, whether it worked or not.
       return { next: state, effect: { write: 'delete', id: event.id, then: { type: 'closeDetail' } } };
@@ -77,6 +76,8 @@ export function cardTransition(state: CardState, event: CardEvent): { next: Card
     }
     case 'escape':
       if (state.confirm) return { next: { ...state, confirm: null }, effect: null };
+      // Escape answers the delete question before it closes the card.
+      if (state.armedDeleteId !== null) return { next: { ...state, armedDeleteId: null }, effect: null };
       return { next: closeDetail(state), effect: null };
   }
 }
