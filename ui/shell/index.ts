@@ -10,6 +10,8 @@ export {
   hideToTray,
   quitApp,
   openExternal,
+  dataFolder,
+  openDataFolder,
   autostart,
   showNotification,
   NOTICE_TITLE_MAX,
