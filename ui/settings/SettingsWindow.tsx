@@ -11,6 +11,7 @@ import { type Platform, platformOf } from './platformTexts';
 import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
 import { SETTINGS_TABS, type SettingsTab } from './settingsChoices';
 import { settingsTexts } from './settingsTexts';
+import { useZoomKeys } from '../zoom';
 import { langTag, useDocumentLanguage } from '../texts';
 import '../styles/settings.css';
 
@@ -81,6 +82,7 @@ export function SettingsWindow() {
   const texts = settingsTexts(language);
   const words = texts.platform[platform];
   useDocumentLanguage(language);
+  useZoomKeys();
 
   // Escape closes the window, unless a control (an open select, say) took it.
   useEffect(() => {

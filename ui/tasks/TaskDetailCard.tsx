@@ -45,6 +45,9 @@ function EditTask(props: {
     }
     props.onDone(texts.taskSaved);
   };
+  const form = useRef<HTMLFormElement>(null);
+  // The Edit button is gone once the form shows: the focus goes to the title.
+  useEffect(() => form.current?.querySelector('input')?.focus(), []);
   const onKeyDown = (event: KeyboardEvent) => {
     // Escape leaves the edit, not the card.
     if (event.key !== 'Escape') return;
@@ -53,7 +56,7 @@ function EditTask(props: {
   };
 
   return (
-    <form class="modal__edit" aria-label={texts.editTitle} onSubmit={(event) => void save(event)} onKeyDown={onKeyDown}>
+    <form ref={form} class="modal__edit" aria-label={texts.editTitle} onSubmit={(event) => void save(event)} onKeyDown={onKeyDown}>
       <TitleField id={`edit-${task.id}-title`} value={title} onInput={setTitle} language={props.language} />
       <EndDateFields entry={date} today={props.today} language={props.language} />
       <RepeatField id={`edit-${task.id}-repeat`} value={repeat} onChange={setRepeat} language={props.language} />

@@ -14,6 +14,7 @@ import { bounds, boundsCounts, entryAt, visibleRuns } from './taskBook';
 import { emptyListText, subtitleText } from './taskEntries';
 import type { StatusFilter } from './taskEntries';
 import { tasksTexts } from './tasksTexts';
+import { useZoomKeys } from '../zoom';
 import { LanguageContext, langTag, useDocumentLanguage } from '../texts';
 import '../styles/tasks.css';
 
@@ -38,6 +39,7 @@ export function TasksWindow() {
   const language = useSettings().nepaliDisplay ? 'np' : 'en';
   const texts = tasksTexts(language);
   useDocumentLanguage(language);
+  useZoomKeys();
   const [filter, setFilter] = useState<StatusFilter>('pending');
   const [range, setRange] = useState<DateRange>(NO_RANGE);
   const [cards, setCards] = useState<CardState>(NO_CARDS);

@@ -46,11 +46,14 @@ export function Modal(props: {
 }) {
   const card = useRef<HTMLDivElement>(null);
   const { initialFocus } = props;
+  // Taken while the card first renders: once it is on screen the page behind is
+  // inert and what had the focus has lost it.
+  const opener = useRef<Element | null>(typeof document === 'undefined' ? null : document.activeElement);
   useEffect(() => {
-    const opener = document.activeElement;
     const element = card.current;
     if (element) (initialFocus?.current ?? focusables(element)[0] ?? element).focus();
-    return () => returnFocus(opener);
+    const back = opener.current;
+    return () => returnFocus(back);
   }, [initialFocus]);
 
   const onKeyDown = (event: KeyboardEvent) => {
