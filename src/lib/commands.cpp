@@ -182,6 +182,28 @@ std::optional<std::string> refusedAddress(std::string_view url) {
   return refusal("only http, https and mailto addresses are opened");
 }
 
+std::string folderUri(const std::filesystem::path& folder) {
+  const std::u8string u8 = folder.generic_u8string();
+  std::string uri = "file://";
+  if (u8.empty() || u8.front() != u8'/') uri += '/';
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char8_t unit : u8) {
+    const auto c = static_cast<unsigned char>(unit);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == ':';
+    if (c == '\\') {
+      uri += '/';
+    } else if (plain) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0x0F];
+    }
+  }
+  return uri;
+}
+
 void addCommandOps(Dispatcher& dispatcher, CommandHost& host) {
   dispatcher.add("hide_to_tray", [&host](const CallContext&, const Json&, const Reply& reply) {
     host.hideMainWindow();

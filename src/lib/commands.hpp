@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ inline constexpr std::size_t kMaxExternalAddressLength = 32 * 1024;
 // an address on the way to the handler), a mailto that attaches a file, and
 // an address longer than any real link.
 std::optional<std::string> refusedAddress(std::string_view url);
+
+// The file: address of a folder, for the desktop's file manager: the path's
+// UTF-8 bytes percent-encoded except unreserved characters, '/' and a drive's
+// ':', with '\\' read as '/' ("C:\\Data" -> "file:///C:/Data").
+std::string folderUri(const std::filesystem::path& folder);
 
 // Registers the three commands; they run on the main thread and return at once.
 void addCommandOps(Dispatcher& dispatcher, CommandHost& host);

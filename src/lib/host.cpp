@@ -32,6 +32,19 @@ Host::Host(Setup setup, const BackendFactory& makeBackend) : setup_(std::move(se
   dispatcher_.add("app.platform", [this](const CallContext&, const Json&, const Reply& reply) {
     reply.value(Json{{"os", backend_->osName()}, {"trayIcon", tray_ && tray_->shown()}});
   });
+  // Where the user's files are, for the About tab, and a way to show them.
+  dispatcher_.add("app.data_folder", [this](const CallContext&, const Json&, const Reply& reply) {
+    reply.value(std::string(reinterpret_cast<const char*>(setup_.dataFolder.u8string().c_str())));
+  });
+  dispatcher_.add("app.open_data_folder",
+                  [this](const CallContext&, const Json&, const Reply& reply) {
+                    // A first run may not have written a file yet; the file manager needs the
+                    // folder.
+                    std::error_code ignored;
+                    std::filesystem::create_directories(setup_.dataFolder, ignored);
+                    launchDefaultHandler(folderUri(setup_.dataFolder));
+                    reply.value(nullptr);
+                  });
   addWindowOps(dispatcher_, *this);
   addWebviewOps(dispatcher_, *this);
   // The widget's page moves the window up while its calendar is open: those

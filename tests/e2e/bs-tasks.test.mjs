@@ -43,7 +43,7 @@ test('a task picked on the BS month grid is stored on its AD day', async () => {
       return !!day;
     });
     const fields = await browser.execute(() => [
-      document.querySelector('.tasks__form input[type="date"]').value,
+      document.querySelector('.tasks__form .tasks__input--ad').value,
       document.querySelector('.tasks__input--bs').value,
     ]);
     assertEqual(fields, ['2025-06-14', '2082-02-31'], 'the AD and BS fields');

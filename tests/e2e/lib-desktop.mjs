@@ -82,7 +82,9 @@ export function installDefaultHandler() {
   const applications = path.join(process.env.XDG_DATA_HOME, 'applications');
   mkdirSync(applications, { recursive: true });
   const entry = path.join(applications, name);
-  const types = [...['https', 'http', 'mailto', 'ftp', 'javascript'].map((s) => `x-scheme-handler/${s}`), 'text/plain'];
+  const types = [
+    ...['https', 'http', 'mailto', 'ftp', 'javascript'].map((s) => `x-scheme-handler/${s}`), 'text/plain', 'inode/directory',
+  ];
   writeFileSync(entry, [
     '[Desktop Entry]', 'Type=Application', 'Name=Address recorder', `Exec=${script} %u`, 'NoDisplay=true',
     `MimeType=${types.join(';')};`, '',

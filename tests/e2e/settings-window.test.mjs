@@ -1,11 +1,11 @@
 // The settings window on the real binary: every control is stored in
 // settings.json at once and the widget follows it, launch at login writes the
-// XDG autostart entry, the About links reach the desktop's default handler and
+// XDG autostart entry, the About links and the data folder reach the desktop's default handler and
 // Close closes only this window.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import {
-  DEFAULT_SETTINGS_RECORD as DEFAULTS, assert, assertEqual, switchToLabel, test, waitFor, x11Window,
+  DEFAULT_SETTINGS_RECORD as DEFAULTS, assert, assertEqual, dataFolder, switchToLabel, test, waitFor, x11Window,
 } from './harness.mjs';
 import { installDefaultHandler } from './lib-desktop.mjs';
 import {
@@ -16,7 +16,7 @@ import {
 
 const choice = (text) => withText('label', 'settings__choice', text);
 const toggleBox = (text) => `${withText('label', 'settings__row--toggle', text)}//input[@type="checkbox"]`;
-const colourInput = (text) => `${withText('label', 'settings__row', text)}//input[@type="color"]`;
+const colourInput = (text) => `${withText('div', 'settings__colour-row', text)}//input[@type="color"]`;
 const button = (text) => withText('button', 'settings__btn', text);
 
 async function click(browser, xpath) {
@@ -231,33 +231,37 @@ test('on Linux no text of the settings window or its About tab speaks of Windows
   });
 });
 
-test('the About tab shows version 1.0.1 and its links reach the default handler, not the web view', async () => {
+test('the About tab shows version 1.0.1; its links and the data folder reach the default handler, not the web view', async () => {
   const handler = installDefaultHandler();
   try {
     await withProgram({}, async (browser) => {
       await openFromWidget(browser, 'settings');
       await click(browser, withText('button', 'settings__tab', 'About'));
-      const version = await waitFor(browser, () => browser.execute(() => {
+      const read = (term) => browser.execute((wanted) => {
         const terms = [...document.querySelectorAll('.settings__about-list dt')];
-        const term = terms.find((dt) => dt.textContent === 'Version');
-        const text = term && term.nextElementSibling.textContent;
+        const found = terms.find((dt) => dt.textContent === wanted);
+        const text = found && found.nextElementSibling.textContent;
         return text && text !== '…' ? text : null;
-      }), 'no version on the About tab');
-      assertEqual(version, '1.0.1', 'version');
+      }, term);
+      assertEqual(await waitFor(browser, () => read('Version'), 'no version on the About tab'), '1.0.1', 'version');
+      const folder = await waitFor(browser, () => read('Folder'), 'no data folder on the About tab');
+      assertEqual(folder, dataFolder(), 'the data folder shown');
       const links = await browser.$$('a.settings__link');
       const targets = [];
       for (const link of links) targets.push(await link.getAttribute('href'));
-      assertEqual(targets.length, 4, `links ${JSON.stringify(targets)}`);
-      assert(targets.some((t) => t.startsWith('mailto:')) && targets.some((t) => t.startsWith('https://')),
-        `link kinds ${JSON.stringify(targets)}`);
+      assert(targets.length >= 6 && targets.every((t) => t.startsWith('https://')), `links ${JSON.stringify(targets)}`);
       const page = await browser.getUrl();
-      for (const [index, link] of [...links].entries()) {
+      // The first two links are enough to show the path; the rest are the same element.
+      for (const [index, link] of [...links].slice(0, 2).entries()) {
         await link.click();
         await waitFor(browser, () => handler.calls().length === index + 1,
           `the handler did not get ${targets[index]} (got ${JSON.stringify(handler.calls())})`);
       }
-      // One start per link, each with the address as its one argument.
-      assertEqual(handler.calls(), targets.map((target) => [target]), 'addresses opened');
+      assertEqual(handler.calls(), targets.slice(0, 2).map((target) => [target]), 'addresses opened');
+      await click(browser, button('Open the data folder'));
+      await waitFor(browser, () => handler.calls().length === 3, 'the data folder was not opened');
+      const [opened] = handler.calls()[2];
+      assert([`file://${folder}`, folder].includes(opened.replace(/\/$/, '')), `opened ${opened} for ${folder}`);
       assertEqual(await browser.getUrl(), page, 'the settings window navigated');
     });
   } finally {

@@ -212,7 +212,7 @@ async function addThroughForm(browser, title, endDate) {
   await input.setValue(title);
   if (endDate) {
     await browser.execute((value) => {
-      const date = document.querySelector('.tasks__form input[type="date"]');
+      const date = document.querySelector('.tasks__form .tasks__input--ad');
       date.value = value;
       date.dispatchEvent(new Event('input', { bubbles: true }));
     }, endDate);

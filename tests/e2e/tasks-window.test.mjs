@@ -43,7 +43,7 @@ function tasksView(browser) {
       subtitle: text('.tasks__subtitle'),
       status: text('.tasks__status'),
       titleEntry: document.querySelector('.tasks__form input[type=text]').value,
-      endEntry: document.querySelector('.tasks__form input[type=date]').value,
+      endEntry: document.querySelector('.tasks__form .tasks__input--ad').value,
       confirm: text('.modal--confirm .modal__title'),
       confirmFacts: [...document.querySelectorAll('.modal--confirm .modal__fact')]
         .map((fact) => [fact.querySelector('dt').textContent, fact.querySelector('dd').textContent]),

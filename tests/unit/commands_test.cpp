@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "case_name.hpp"
@@ -150,6 +152,21 @@ TEST_F(CommandsTest, HideAndQuitAnswerNull) {
   const Answer answer = call("quit_app", {{"ignored", true}});
   EXPECT_TRUE(answer.ok && answer.payload.is_null());
   EXPECT_EQ(host_.quits, 1);
+}
+
+TEST(FolderUri, EncodesThePathForTheFileManager) {
+  const std::vector<std::pair<std::filesystem::path, std::string>> cases = {
+      {"/home/ram/.local/share/com.velmorane.widget",
+       "file:///home/ram/.local/share/com.velmorane.widget"},
+      {"/home/ram sharma/data#1", "file:///home/ram%20sharma/data%231"},
+      {std::filesystem::path(u8"/home/\u0930\u093e\u092e"),
+       "file:///home/%E0%A4%B0%E0%A4%BE%E0%A4%AE"},
+      {"C:\\Users\\ram\\AppData", "file:///C:/Users/ram/AppData"},
+  };
+  for (const auto& [path, uri] : cases) {
+    SCOPED_TRACE(uri);
+    EXPECT_EQ(folderUri(path), uri);
+  }
 }
 
 }  // namespace

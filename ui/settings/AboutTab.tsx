@@ -1,54 +1,95 @@
+import { useEffect, useState } from 'preact/hooks';
+import type { Language } from '../bs';
+import { dataFolder, openDataFolder } from '../shell';
 import { ExternalLink } from './ExternalLink';
-import { DEVELOPER, mailtoLink, whatsappLink } from './developer';
-import { shortenLink } from './shortenLink';
+import { HOST_NOTICES, PAGE_NOTICES, type Notice } from './notices';
+import type { Platform } from './platformTexts';
+import { settingsTexts } from './settingsTexts';
 import '../styles/settings-about.css';
 
-const ABOUT_LEAD =
-  'Velmorane is a small always-on-top desk widget for the Nepali calendar. It shows today’s Bikram Sambat date beside the clock, opens a full BS month view when the date is clicked, counts the hour out on a bell, and keeps a task list whose deadlines tint the bell — so a missed one is visible without opening anything.';
-const ABOUT_NOTE =
-  'Found a bug, or is something you would use every day missing? Write to the email above — bug reports and feature requests are equally welcome.';
+function Notices({ title, notices }: { title: string; notices: readonly Notice[] }) {
+  return (
+    <>
+      <h3 class="settings__about-subtitle">{title}</h3>
+      <ul class="settings__notices" lang="en">
+        {notices.map((notice) => (
+          <li key={notice.name}>
+            <ExternalLink href={notice.home} text={notice.version ? `${notice.name} ${notice.version}` : notice.name} />
+            <span class="settings__notice-licence">{notice.licence}</span>
+          </li>
+        ))}
+      </ul>
+    </>
+  );
+}
 
 /**
- * The About tab: what the program is, its version and how to reach the
- * developer. `offline` is the platform's wording of the offline paragraph.
+ * The About tab: what the program is, its version and licence, the works of
+ * others it ships, and where the user's data lives, with a button to open it.
  */
-export function AboutTab({ version, offline }: { version: string; offline: string }) {
+export function AboutTab({
+  version,
+  platform,
+  language,
+  report,
+}: {
+  version: string;
+  platform: Platform;
+  language: Language;
+  report: (message: string) => void;
+}) {
+  const texts = settingsTexts(language);
+  const [folder, setFolder] = useState('');
+  useEffect(() => {
+    let open = true;
+    dataFolder().then(
+      (path) => open && setFolder(path),
+      (error: unknown) => console.error('[about] data folder lookup failed:', error),
+    );
+    return () => {
+      open = false;
+    };
+  }, []);
+  const openFolder = () => {
+    openDataFolder().catch((error: unknown) => {
+      console.error('[about] could not open the data folder:', error);
+      report(texts.openFolderFailed);
+    });
+  };
+
   return (
     <section class="settings__section settings__about">
-      {[ABOUT_LEAD, offline].map((text) => (
+      {[texts.aboutLead, texts.platform[platform].aboutOffline].map((text) => (
         <p key={text} class="settings__about-lead">
           {text}
         </p>
       ))}
-      <h2 class="settings__section-title">Application</h2>
+      <h2 class="settings__section-title">{texts.application}</h2>
       <dl class="settings__about-list">
-        <dt>Name</dt>
-        <dd>Velmorane</dd>
-        <dt>Version</dt>
-        <dd>{version || '…'}</dd>
+        <dt>{texts.name}</dt>
+        <dd lang="en">Velmorane</dd>
+        <dt>{texts.version}</dt>
+        <dd lang="en">{version || '…'}</dd>
+        <dt>{texts.licence}</dt>
+        <dd>{texts.licenceText}</dd>
       </dl>
-      <h2 class="settings__section-title">Developer</h2>
+      <h2 class="settings__section-title">{texts.yourData}</h2>
+      <p class="settings__hint">{texts.dataHint}</p>
       <dl class="settings__about-list">
-        <dt>Name</dt>
-        <dd>{DEVELOPER.name}</dd>
-        <dt>Website</dt>
-        <dd>
-          <ExternalLink href={DEVELOPER.website} text={shortenLink(DEVELOPER.website)} />
-        </dd>
-        <dt>WhatsApp</dt>
-        <dd>
-          <ExternalLink href={whatsappLink(DEVELOPER.whatsapp)} text={DEVELOPER.whatsapp} />
-        </dd>
-        <dt>LinkedIn</dt>
-        <dd>
-          <ExternalLink href={DEVELOPER.linkedin} text={shortenLink(DEVELOPER.linkedin)} />
-        </dd>
-        <dt>Email</dt>
-        <dd>
-          <ExternalLink href={mailtoLink(DEVELOPER.email)} text={DEVELOPER.email} />
+        <dt>{texts.dataFolder}</dt>
+        <dd class="settings__path" lang="en">
+          {folder || '…'}
         </dd>
       </dl>
-      <p class="settings__about-note">{ABOUT_NOTE}</p>
+      <div class="settings__button-row">
+        <button type="button" class="settings__btn" onClick={openFolder}>
+          {texts.openDataFolder}
+        </button>
+      </div>
+      <h2 class="settings__section-title">{texts.thirdParty}</h2>
+      <p class="settings__hint">{texts.thirdPartyHint}</p>
+      <Notices title={texts.shippedWithPages} notices={PAGE_NOTICES} />
+      <Notices title={texts.shippedWithHost} notices={HOST_NOTICES[platform]} />
     </section>
   );
 }

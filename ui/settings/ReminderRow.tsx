@@ -4,7 +4,13 @@ import { DEFAULT_SETTINGS } from './record';
 const TIME_OF_DAY = /^([01][0-9]|2[0-3]):[0-5][0-9]$/;
 
 /** The daily reminder: on or off, and its time of day. */
-export function ReminderRow(props: { remindAt: string | null; hint: string; onChange: (remindAt: string | null) => void }) {
+export function ReminderRow(props: {
+  remindAt: string | null;
+  hint: string;
+  onChange: (remindAt: string | null) => void;
+  label?: string;
+  timeLabel?: string;
+}) {
   // The time shown while the reminder is off, so turning it on again keeps it.
   const [time, setTime] = useState(props.remindAt ?? DEFAULT_SETTINGS.remindAt ?? '09:00');
   // What is being typed, until it is done.
@@ -23,14 +29,14 @@ export function ReminderRow(props: { remindAt: string | null; hint: string; onCh
       <label class="settings__row settings__row--toggle">
         <input type="checkbox" checked={on} onChange={(event) => props.onChange(event.currentTarget.checked ? shown : null)} />
         <span class="settings__label">
-          Daily reminder
+          {props.label ?? 'Daily reminder'}
           <small class="settings__hint">{props.hint}</small>
         </span>
       </label>
       <input
         type="time"
         class="settings__time"
-        aria-label="Reminder time"
+        aria-label={props.timeLabel ?? 'Reminder time'}
         value={draft ?? shown}
         disabled={!on}
         // Blink fires change on every field of the time (07:00, 07:04,

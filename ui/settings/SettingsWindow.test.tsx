@@ -6,7 +6,6 @@ import { installFakeSpeech } from '../chime/testing';
 import { setHostBridge } from '../shell';
 import { FakeHost } from '../shell/testing';
 import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
-import { DEVELOPER } from './developer';
 import { SettingsWindow } from './SettingsWindow';
 
 let fake: FakeHost;
@@ -253,16 +252,19 @@ describe('tests and tabs', () => {
     }
   });
 
-  it('keeps the status message across a visit to About', async () => {
+  it('keeps the status line in view on About, and the tabs follow the arrow keys', async () => {
     await openWindow();
     fireEvent.click(screen.getByText('Reset appearance'));
-    fireEvent.click(screen.getByRole('tab', { name: 'About' }));
-    expect(screen.getByRole('tab', { name: 'About' }).getAttribute('aria-selected')).toBe('true');
-    expect(screen.queryByRole('status')).toBeNull();
-    expect(screen.queryByText('Reset appearance')).toBeNull();
-    expect(screen.getByText('Close')).toBeTruthy();
-    fireEvent.click(screen.getByRole('tab', { name: 'Settings' }));
+    const about = screen.getByRole('tab', { name: 'About' });
+    fireEvent.keyDown(screen.getByRole('tab', { name: 'Settings' }), { key: 'ArrowRight' });
+    expect(about.getAttribute('aria-selected')).toBe('true');
+    expect(document.activeElement).toBe(about);
+    expect(screen.getByRole('tabpanel', { name: 'About' })).toBeTruthy();
     expect(status()).toBe('Appearance reset to defaults.');
+    expect(screen.queryByText('Reset appearance')).toBeNull();
+    fireEvent.keyDown(about, { key: 'Home' });
+    expect(screen.getByRole('tab', { name: 'Settings' }).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByRole('tab', { name: 'About' }).tabIndex).toBe(-1);
   });
 
   it('shows the version once known, and "…" when the lookup fails', async () => {
@@ -279,16 +281,27 @@ describe('tests and tabs', () => {
     expect(logged('[about] version lookup failed:')).toBe(true);
   });
 
-  it('opens developer links outside the window', async () => {
+  it('shows where the data lives, opens that folder, and names no contacts', async () => {
+    fake.on('app.data_folder', async () => '/home/ram/.local/share/com.velmorane.widget');
     await openWindow();
     fireEvent.click(screen.getByRole('tab', { name: 'About' }));
-    const email = screen.getByText(DEVELOPER.email);
-    expect(fireEvent.click(email)).toBe(false);
-    expect(fake.callsOf('open_external')).toEqual([{ url: `mailto:${DEVELOPER.email}` }]);
+    await settle();
+    expect(screen.getByText('Folder').nextElementSibling?.textContent).toBe('/home/ram/.local/share/com.velmorane.widget');
+    fireEvent.click(screen.getByText('Open the data folder'));
+    expect(fake.callsOf('app.open_data_folder')).toHaveLength(1);
+    expect(screen.getByText('Font Awesome Free 6.7.2')).toBeTruthy();
+    expect(document.body.textContent).not.toMatch(/example\.org|7700 900123|WhatsApp/);
 
-    fake.fail('open_external');
-    fireEvent.click(screen.getByText('WhatsApp').nextElementSibling!.firstElementChild!);
-    await waitFor(() => expect(logged('[about] could not open link:')).toBe(true));
+    fake.fail('app.open_data_folder');
+    fireEvent.click(screen.getByText('Open the data folder'));
+    await waitFor(() => expect(screen.getByText('Could not open the data folder.')).toBeTruthy());
+  });
+
+  it('opens a notice’s link outside the window', async () => {
+    await openWindow();
+    fireEvent.click(screen.getByRole('tab', { name: 'About' }));
+    expect(fireEvent.click(screen.getByText('Preact 10.29.8'))).toBe(false);
+    expect(fake.callsOf('open_external')).toEqual([{ url: 'https://preactjs.com' }]);
   });
 
   it('closes its own window', async () => {

@@ -7,10 +7,28 @@ import { DisplaySection } from './DisplaySection';
 import { LayoutSection } from './LayoutSection';
 import { appearanceDefaults, mergeSettings } from './mergeSettings';
 import { readSettings, takeSettingsNotice, writeSettings } from './persistence';
-import { PLATFORM_TEXTS, type Platform, platformOf } from './platformTexts';
+import { type Platform, platformOf } from './platformTexts';
 import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
-import { SETTINGS_STATUS, SETTINGS_TABS, type SettingsTab } from './settingsChoices';
+import { SETTINGS_TABS, type SettingsTab } from './settingsChoices';
+import { settingsTexts } from './settingsTexts';
+import { useZoomKeys } from '../zoom';
+import { langTag, useDocumentLanguage } from '../texts';
 import '../styles/settings.css';
+
+/** The tab an arrow key, Home or End moves to from `current`; undefined for any other key. */
+export function tabAfterKey(key: string, current: number, count: number): number | undefined {
+  if (key === 'ArrowRight' || key === 'ArrowDown') return (current + 1) % count;
+  if (key === 'ArrowLeft' || key === 'ArrowUp') return (current + count - 1) % count;
+  if (key === 'Home') return 0;
+  if (key === 'End') return count - 1;
+  return undefined;
+}
+
+function closeWindow() {
+  getCurrentWindow()
+    .close()
+    .catch((error: unknown) => console.error('[settings] close failed:', error));
+}
 
 /** The settings window: every change is stored at once; the About tab beside it. */
 export function SettingsWindow() {
@@ -60,7 +78,20 @@ export function SettingsWindow() {
     };
   }, []);
 
-  const words = PLATFORM_TEXTS[platform];
+  const language = record.nepaliDisplay ? 'np' : 'en';
+  const texts = settingsTexts(language);
+  const words = texts.platform[platform];
+  useDocumentLanguage(language);
+  useZoomKeys();
+
+  // Escape closes the window, unless a control (an open select, say) took it.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && !event.defaultPrevented) closeWindow();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
   const report = (message: string) => {
     if (open.current) setStatus(message);
   };
@@ -72,7 +103,7 @@ export function SettingsWindow() {
     const write = ++writes.current;
     writeSettings(next).catch(async (error: unknown) => {
       console.error('[settings] write failed:', error);
-      report(SETTINGS_STATUS.writeFailed);
+      report(settingsTexts(latest.current.nepaliDisplay ? 'np' : 'en').status.writeFailed);
       // The host's copy is back on the file: show what is stored, unless a
       // later change is already on its way.
       const stored = await readSettings();
@@ -98,37 +129,51 @@ export function SettingsWindow() {
 
   const resetAppearance = () => {
     updateSettings(appearanceDefaults());
-    report(SETTINGS_STATUS.appearanceReset);
+    report(texts.status.appearanceReset);
   };
-  const close = () => {
-    getCurrentWindow()
-      .close()
-      .catch((error: unknown) => console.error('[settings] close failed:', error));
+  const onTabKey = (event: KeyboardEvent) => {
+    const current = SETTINGS_TABS.findIndex(({ value }) => value === tab);
+    const next = tabAfterKey(event.key, current, SETTINGS_TABS.length);
+    if (next === undefined) return;
+    event.preventDefault();
+    // Tabs follow the focus, as a tab list's arrow keys do.
+    setTab(SETTINGS_TABS[next].value);
+    document.getElementById(`settings-tab-${SETTINGS_TABS[next].value}`)?.focus();
   };
 
-  if (loading) return <div class="settings settings--loading">Loading settings…</div>;
+  if (loading) return <div class="settings settings--loading">{settingsTexts('en').loading}</div>;
 
   return (
-    <div class="settings">
-      <h1 class="settings__title">Velmorane Settings</h1>
-      <div class="settings__tabs" role="tablist" aria-label="Settings sections">
-        {SETTINGS_TABS.map(({ value, label }) => (
+    <div class="settings" lang={langTag(language)}>
+      <h1 class="settings__title">{texts.title}</h1>
+      <div class="settings__tabs" role="tablist" aria-label={texts.tabsLabel} onKeyDown={onTabKey}>
+        {SETTINGS_TABS.map(({ value }) => (
           <button
             key={value}
+            id={`settings-tab-${value}`}
             type="button"
             role="tab"
             aria-selected={tab === value}
+            aria-controls={`settings-panel-${value}`}
+            tabIndex={tab === value ? 0 : -1}
             class={tab === value ? 'settings__tab settings__tab--active' : 'settings__tab'}
             onClick={() => setTab(value)}
           >
-            {label}
+            {texts.tabs[value]}
           </button>
         ))}
       </div>
 
+      <div
+        class="settings__panel"
+        role="tabpanel"
+        id={`settings-panel-${tab}`}
+        aria-labelledby={`settings-tab-${tab}`}
+      >
       {tab === 'settings' ? (
         <>
           <BehaviourSection
+            language={language}
             record={record}
             update={updateSettings}
             startupHint={words.startupHint}
@@ -136,25 +181,26 @@ export function SettingsWindow() {
             onStartupToggle={(enabled) => void toggleStartup(enabled)}
             report={report}
           />
-          <LayoutSection record={record} update={updateSettings} />
-          <DisplaySection record={record} update={updateSettings} />
-          <AppearanceSection record={record} update={updateSettings} />
-          <p class="settings__status" role="status">
-            {status}
-          </p>
+          <LayoutSection record={record} update={updateSettings} language={language} />
+          <DisplaySection record={record} update={updateSettings} language={language} />
+          <AppearanceSection record={record} update={updateSettings} language={language} />
         </>
       ) : (
-        <AboutTab version={version} offline={words.aboutOffline} />
+        <AboutTab version={version} platform={platform} language={language} report={report} />
       )}
+      </div>
 
       <footer class="settings__footer">
+        <p class="settings__status" role="status" aria-live="polite">
+          {status}
+        </p>
         {tab === 'settings' && (
           <button type="button" class="settings__btn" onClick={resetAppearance}>
-            Reset appearance
+            {texts.resetAppearance}
           </button>
         )}
-        <button type="button" class="settings__btn settings__btn--primary" onClick={close}>
-          Close
+        <button type="button" class="settings__btn settings__btn--primary" onClick={closeWindow}>
+          {texts.close}
         </button>
       </footer>
     </div>

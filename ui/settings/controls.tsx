@@ -22,16 +22,24 @@ export function ToggleRow(props: {
   );
 }
 
-/** A group of radio choices, each with its label and hint. */
+/**
+ * A group of radio choices, each with its label and hint. `stacked` puts one
+ * choice a line, for labels too long to share one.
+ */
 export function Choices<V extends string>(props: {
   label: string;
   name: string;
   choices: readonly Choice<V>[];
   value: V;
   onChoose: (value: V) => void;
+  stacked?: boolean;
 }) {
   return (
-    <div class="settings__choices" role="radiogroup" aria-label={props.label}>
+    <div
+      class={props.stacked ? 'settings__choices settings__choices--stacked' : 'settings__choices'}
+      role="radiogroup"
+      aria-label={props.label}
+    >
       {props.choices.map((choice) => {
         const active = choice.value === props.value;
         return (

@@ -18,6 +18,11 @@ export function setTrayTooltip(tooltip: string): Promise<null> { return invoke<n
 export function quitApp(): Promise<null> { return invoke<null>('quit_app'); }
 export function openExternal(url: string): Promise<null> { return invoke<null>('open_external', { url }); }
 
+/** The folder that holds the user's settings and tasks, as a path of this system. */
+export function dataFolder(): Promise<string> { return invoke<string>('app.data_folder'); }
+/** Shows that folder in the desktop's file manager. */
+export function openDataFolder(): Promise<null> { return invoke<null>('app.open_data_folder'); }
+
 /** Launch at login. */
 export const autostart = {
   enable: (): Promise<void> => invoke<void>('autostart.enable'),

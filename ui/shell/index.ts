@@ -12,6 +12,8 @@ export {
   setTrayTooltip,
   TRAY_TOOLTIP_MAX,
   openExternal,
+  dataFolder,
+  openDataFolder,
   autostart,
   showNotification,
   NOTICE_TITLE_MAX,

@@ -10,6 +10,7 @@ import {
   type ViewedMonth,
 } from '../bsmonth';
 import { isValidDayKey, type DayKey } from './daykey';
+import { tasksTexts } from './tasksTexts';
 import '../styles/tasks-picker.css';
 
 /** The BS month of a day, or null outside the BS table. */
@@ -78,7 +79,7 @@ export function BsDatePicker(props: {
   };
 
   return (
-    <div class="calendar tasks__picker" role="dialog" aria-label="Pick a BS date">
+    <div class="calendar tasks__picker" role="dialog" aria-label={tasksTexts(language).pickerLabel}>
       <MonthHeader
         viewed={viewed}
         onShift={setViewed}

@@ -1,4 +1,7 @@
+import { useState } from 'preact/hooks';
+import { localiseDigits, type Language } from '../bs';
 import { STATUS_FILTERS, type StatusFilter, type TaskCounts } from './taskEntries';
+import { tasksTexts } from './tasksTexts';
 
 export interface DateRange {
   from: string;
@@ -14,12 +17,19 @@ export function TaskFilters(props: {
   onFilter: (filter: StatusFilter) => void;
   range: DateRange;
   onRange: (change: Partial<DateRange>) => void;
+  language?: Language;
 }) {
   const { counts, filter, range, onRange } = props;
+  const language = props.language ?? 'en';
+  const texts = tasksTexts(language);
+  // The range folds away while it is empty, so the list keeps the height.
+  const [unfolded, setUnfolded] = useState(false);
+  const hasRange = range.from !== '' || range.to !== '';
+  const showRange = unfolded || hasRange;
   return (
-    <section class="tasks__filters" aria-label="Filters">
-      <div class="tasks__chips" role="group" aria-label="Status filter">
-        {STATUS_FILTERS.map(({ value, label }) => (
+    <section class="tasks__filters" aria-label={texts.filtersLabel}>
+      <div class="tasks__chips" role="group" aria-label={texts.statusFilterLabel}>
+        {STATUS_FILTERS.map(({ value }) => (
           <button
             key={value}
             type="button"
@@ -27,14 +37,24 @@ export function TaskFilters(props: {
             aria-pressed={value === filter}
             onClick={() => props.onFilter(value)}
           >
-            {label}
-            <span class="tasks__chip-count">{counts[value]}</span>
+            {texts.filterLabels[value]}
+            <span class="tasks__chip-count">{localiseDigits(String(counts[value]), language)}</span>
           </button>
         ))}
       </div>
-      <div class="tasks__range">
+      <button
+        type="button"
+        class="tasks__btn tasks__btn--quiet tasks__range-toggle"
+        aria-expanded={showRange ? 'true' : 'false'}
+        aria-controls="tasks-range"
+        disabled={hasRange}
+        onClick={() => setUnfolded((open) => !open)}
+      >
+        {texts.rangeToggle}
+      </button>
+      <div class="tasks__range" id="tasks-range" hidden={!showRange}>
         <label class="tasks__field">
-          <span class="tasks__field-label">End date from</span>
+          <span class="tasks__field-label">{texts.rangeFrom}</span>
           <input
             type="date"
             class="tasks__input tasks__input--date"
@@ -43,7 +63,7 @@ export function TaskFilters(props: {
           />
         </label>
         <label class="tasks__field">
-          <span class="tasks__field-label">to</span>
+          <span class="tasks__field-label">{texts.rangeTo}</span>
           <input
             type="date"
             class="tasks__input tasks__input--date"
@@ -57,7 +77,7 @@ export function TaskFilters(props: {
           disabled={range.from === '' && range.to === ''}
           onClick={() => onRange(NO_RANGE)}
         >
-          Clear dates
+          {texts.clearDates}
         </button>
       </div>
     </section>

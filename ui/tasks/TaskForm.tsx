@@ -1,25 +1,81 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { Language } from '../bs';
-import { BsDatePicker } from './BsDatePicker';
-import { bsEntryText, readBsEntry } from './bsEntry';
-import { Icon } from './cardParts';
-import { WRITE_FAILED_MESSAGE } from './cardState';
-import { adDateText } from './dateTexts';
+import { bsEntryText } from './bsEntry';
 import { isValidDayKey, type DayKey } from './daykey';
-import { followDay } from './followDay';
+import { EndDateFields, useEndDateEntry, type EndDateEntry } from './EndDateFields';
 import { MAX_TITLE_LENGTH } from './record';
-import type { Repeat } from './repeat';
+import { REPEATS, type Repeat } from './repeat';
 import { addTask } from './store';
+import { tasksTexts, TASKS_TEXTS } from './tasksTexts';
 
-export const NEEDS_TITLE = 'A task needs a title.';
-export const BS_SERIES_RANGE_MESSAGE = 'A task that repeats by the BS calendar needs a date from BS 2000 to 2090.';
+export const NEEDS_TITLE = TASKS_TEXTS.en.needsTitle;
+export const BS_SERIES_RANGE_MESSAGE = TASKS_TEXTS.en.bsSeriesRange;
 
-const REPEAT_CHOICES: readonly { value: Repeat; label: string }[] = [
-  { value: 'none', label: 'Does not repeat' },
-  { value: 'yearly', label: 'Every year (BS date)' },
-  { value: 'monthly', label: 'Every month (BS day)' },
-  { value: 'weekly', label: 'Every week' },
-];
+/**
+ * Why a task's fields cannot be stored, in the window's language, or null:
+ * the one check adding and editing share.
+ */
+export function taskFieldsProblem(title: string, entry: EndDateEntry, repeat: Repeat, language: Language): string | null {
+  const texts = tasksTexts(language);
+  if (title.trim() === '') return texts.needsTitle;
+  if (entry.error) return entry.error;
+  if ((repeat === 'yearly' || repeat === 'monthly') && bsEntryText(entry.day, 'en') === '') return texts.bsSeriesRange;
+  return null;
+}
+
+let formIds = 0;
+
+/** The title field with its own label and its counter. */
+export function TitleField(props: { value: string; onInput: (title: string) => void; language: Language; id: string }) {
+  const texts = tasksTexts(props.language);
+  const full = props.value.length >= MAX_TITLE_LENGTH;
+  return (
+    <div class="tasks__field tasks__field--grow">
+      <span class="tasks__field-head">
+        <label class="tasks__field-label" for={props.id}>
+          {texts.taskTitle}
+        </label>
+        <small id={`${props.id}-count`} class={full ? 'tasks__counter tasks__counter--full' : 'tasks__counter'}>
+          {texts.titleCount(props.value.length, MAX_TITLE_LENGTH)}
+        </small>
+      </span>
+      <input
+        id={props.id}
+        type="text"
+        class="tasks__input"
+        placeholder={texts.titlePlaceholder}
+        maxLength={MAX_TITLE_LENGTH}
+        aria-describedby={`${props.id}-count`}
+        value={props.value}
+        onInput={(event) => props.onInput(event.currentTarget.value)}
+      />
+    </div>
+  );
+}
+
+/** The repeat choice, with its label; every choice's text fits whichever is shown. */
+export function RepeatField(props: { value: Repeat; onChange: (repeat: Repeat) => void; language: Language; id: string }) {
+  const texts = tasksTexts(props.language);
+  return (
+    <div class="tasks__field">
+      <label class="tasks__field-label" for={props.id}>
+        {texts.repeats}
+      </label>
+      <select
+        id={props.id}
+        class="tasks__input tasks__input--repeat"
+        value={props.value}
+        onChange={(event) => props.onChange(event.currentTarget.value as Repeat)}
+      >
+        {REPEATS.map((repeat) => (
+          <option key={repeat} value={repeat}>
+            {texts.repeatChoices[repeat]}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}
 
 /**
  * The add form: a title with its counter and an end date that starts at today
@@ -34,13 +90,11 @@ export function TaskForm({
   report: (message: string) => void;
   language?: Language;
 }) {
+  const texts = tasksTexts(language);
   const [title, setTitle] = useState('');
-  const [endEntry, setEndEntry] = useState<string>(today);
-  // What the user is typing as a BS date; null while the field shows the end date's own.
-  const [bsDraft, setBsDraft] = useState<string | null>(null);
-  const [picking, setPicking] = useState(false);
+  const entry = useEndDateEntry(today, today, language, true);
   const [repeat, setRepeat] = useState<Repeat>('none');
-  const previousDay = useRef(today);
+  const [id] = useState(() => `task-form-${++formIds}`);
   const open = useRef(true);
 
   useEffect(() => {
@@ -50,158 +104,54 @@ export function TaskForm({
     };
   }, []);
 
-  // Read when the day turns: a BS date the user typed stays as typed.
-  const typingBs = useRef(false);
-  typingBs.current = bsDraft !== null;
-  useEffect(() => {
-    const before = previousDay.current;
-    if (before === today) return;
-    previousDay.current = today;
-    setEndEntry((entry) => followDay(entry, before, today, typingBs.current));
-  }, [today]);
-
-  const bsText = bsDraft ?? bsEntryText(endEntry, language);
-  const bsEntry = bsDraft === null || bsDraft.trim() === '' ? null : readBsEntry(bsDraft);
-  const bsError = bsEntry && !bsEntry.ok ? bsEntry.message : null;
-
-  const typeBs = (text: string) => {
-    setBsDraft(text);
-    const entry = readBsEntry(text);
-    // The AD field follows every BS date the table holds.
-    if (entry.ok) setEndEntry(entry.day);
-  };
-  const pick = (day: DayKey) => {
-    setEndEntry(day);
-    setBsDraft(null);
-    setPicking(false);
-  };
-
   const add = async (event: Event) => {
     event.preventDefault();
-    if (title.trim() === '') {
-      report(NEEDS_TITLE);
+    const problem = taskFieldsProblem(title, entry, repeat, language);
+    if (problem) {
+      report(problem);
       return;
     }
-    if (bsError) {
-      report(bsError);
-      return;
-    }
-    const day = isValidDayKey(endEntry) ? endEntry : today;
-    if ((repeat === 'yearly' || repeat === 'monthly') && bsEntryText(day, 'en') === '') {
-      report(BS_SERIES_RANGE_MESSAGE);
-      return;
-    }
+    const day = isValidDayKey(entry.day) ? entry.day : today;
     let added: unknown;
     const typed = title;
     try {
       // The entry empties as soon as the list shows the task, not when the file has it.
-      added = await addTask(title, endEntry, repeat, () => {
-        if (open.current) setTitle('');
+      added = await addTask(title, day, repeat, () => {
+        if (!open.current) return;
+        setTitle('');
+        // The next task starts without a repeat of its own.
+        setRepeat('none');
       });
     } catch (error) {
       // The entry comes back as typed (unless the user typed on), so "Add" can be pressed again.
       console.error('[tasks] write failed:', error);
       if (open.current) setTitle((now) => (now === '' ? typed : now));
-      report(WRITE_FAILED_MESSAGE);
+      report(texts.writeFailed);
       return;
     }
     if (!added) {
-      report(NEEDS_TITLE);
+      report(texts.needsTitle);
       return;
     }
-    if (open.current) setTitle('');
-    report('Task added.');
+    if (open.current) {
+      setTitle('');
+      setRepeat('none');
+    }
+    report(texts.taskAdded);
   };
 
-  const full = title.length >= MAX_TITLE_LENGTH;
   return (
     <form class="tasks__form" onSubmit={(event) => void add(event)}>
-      <div class="tasks__field tasks__field--grow">
-        <input
-          type="text"
-          class="tasks__input"
-          placeholder="What needs doing?"
-          maxLength={MAX_TITLE_LENGTH}
-          value={title}
-          onInput={(event) => setTitle(event.currentTarget.value)}
-        />
-        <small class={full ? 'tasks__counter tasks__counter--full' : 'tasks__counter'}>
-          {`${title.length}/${MAX_TITLE_LENGTH}`}
-        </small>
-      </div>
-      <label class="tasks__field">
-        <span class="tasks__field-label">End date</span>
-        <input
-          type="date"
-          class="tasks__input tasks__input--date"
-          value={endEntry}
-          onInput={(event) => {
-            setEndEntry(event.currentTarget.value);
-            setBsDraft(null);
-          }}
-        />
-      </label>
-      <button type="submit" class="tasks__btn tasks__btn--primary">
-        Add
-      </button>
       <div class="tasks__form-row">
-        <label class="tasks__field">
-          <span class="tasks__field-label">BS date</span>
-          <span class="tasks__bs">
-            <input
-              type="text"
-              class={bsError ? 'tasks__input tasks__input--bs tasks__input--invalid' : 'tasks__input tasks__input--bs'}
-              placeholder={language === 'np' ? '२०८२-०८-२९' : '2082-08-29'}
-              inputMode="numeric"
-              aria-invalid={bsError ? 'true' : 'false'}
-              value={bsText}
-              onInput={(event) => typeBs(event.currentTarget.value)}
-              onBlur={() => {
-                if (bsEntry?.ok) setBsDraft(null);
-              }}
-            />
-            <button
-              type="button"
-              class="task__action"
-              title="Pick on the BS calendar"
-              aria-label="Pick on the BS calendar"
-              aria-expanded={picking ? 'true' : 'false'}
-              onClick={() => setPicking((open) => !open)}
-            >
-              <Icon name="fa-calendar-days" />
-            </button>
-          </span>
-        </label>
-        {isValidDayKey(endEntry) && !bsError && <span class="tasks__bs-ad">{adDateText(endEntry)}</span>}
-        <label class="tasks__field">
-          <span class="tasks__field-label">Repeats</span>
-          <select
-            class="tasks__input tasks__input--repeat"
-            value={repeat}
-            onChange={(event) => setRepeat(event.currentTarget.value as Repeat)}
-          >
-            {REPEAT_CHOICES.map((choice) => (
-              <option key={choice.value} value={choice.value}>
-                {choice.label}
-              </option>
-            ))}
-          </select>
-        </label>
-        {picking && (
-          <BsDatePicker
-            value={endEntry}
-            today={today}
-            language={language}
-            onPick={pick}
-            onClose={() => setPicking(false)}
-          />
-        )}
+        <TitleField id={`${id}-title`} value={title} onInput={setTitle} language={language} />
+        <button type="submit" class="tasks__btn tasks__btn--primary tasks__add">
+          {texts.add}
+        </button>
       </div>
-      {bsError && (
-        <p class="tasks__bs-error" role="alert">
-          {bsError}
-        </p>
-      )}
+      <div class="tasks__form-row">
+        <EndDateFields entry={entry} today={today} language={language} />
+        <RepeatField id={`${id}-repeat`} value={repeat} onChange={setRepeat} language={language} />
+      </div>
     </form>
   );
 }

@@ -7,7 +7,9 @@ import type { Task } from './record';
 import { rowAfterKey, rowWindow, scrollToRow } from './rowWindow';
 import { entryAt, runIndex, type Runs } from './taskBook';
 import { repeatLabel, repeatText } from './repeatTexts';
-import { STATUS_LABELS, type TaskEntry } from './taskEntries';
+import type { TaskEntry } from './taskEntries';
+import { tasksTexts } from './tasksTexts';
+import { localiseDigits, type Language } from '../bs';
 import '../styles/tasks-list.css';
 
 type Send = (event: CardEvent) => void;
@@ -20,13 +22,26 @@ interface RowPlace {
   current: boolean;
 }
 
-function TaskItem({ entry, send, place }: { entry: TaskEntry; send: Send; place: RowPlace }) {
+function TaskItem({
+  entry,
+  send,
+  place,
+  language,
+}: {
+  entry: TaskEntry;
+  send: Send;
+  place: RowPlace;
+  language: Language;
+}) {
   const { task, status } = entry;
-  const bs = bsDateText(task.endDate);
-  const checkLabel = task.completed ? 'Reopen this task' : 'Mark this task complete';
+  const texts = tasksTexts(language);
+  const bs = bsDateText(task.endDate, language);
+  const checkLabel = task.completed ? texts.reopenTask(task.title) : texts.completeTask(task.title);
+  const transfer = texts.transferTask(task.title);
   return (
     <li
       class={`task task--${status}`}
+      aria-label={texts.rowName(task.title, texts.statusLabels[status])}
       tabIndex={place.current ? 0 : -1}
       data-position={place.position}
       aria-posinset={place.position + 1}
@@ -47,17 +62,17 @@ function TaskItem({ entry, send, place }: { entry: TaskEntry; send: Send; place:
       <button type="button" class="task__body" onClick={() => send({ type: 'openDetail', id: task.id })}>
         <span class="task__title">{task.title}</span>
         <span class="task__meta">
-          <span class="task__status">{STATUS_LABELS[status]}</span>
-          <span class="task__date">{adDateText(task.endDate)}</span>
+          <span class="task__status">{texts.statusLabels[status]}</span>
+          <span class="task__date">{adDateText(task.endDate, language)}</span>
           {bs && <span class="task__date task__date--bs">{bs}</span>}
           {task.repeat && (
-            <span class="task__repeat" title={repeatText(task)}>
-              {`↻ ${repeatLabel(task)}`}
+            <span class="task__repeat" title={repeatText(task, language)}>
+              {`↻ ${repeatLabel(task, language)}`}
             </span>
           )}
           {task.transferCount > 0 && (
-            <span class="task__moved" title="Times moved to the next day">
-              {`↷${task.transferCount}`}
+            <span class="task__moved" title={texts.movedTimes}>
+              {`↷${localiseDigits(String(task.transferCount), language)}`}
             </span>
           )}
         </span>
@@ -66,8 +81,8 @@ function TaskItem({ entry, send, place }: { entry: TaskEntry; send: Send; place:
         <button
           type="button"
           class="task__action"
-          title="Transfer to the next day"
-          aria-label="Transfer to the next day"
+          title={transfer}
+          aria-label={transfer}
           onClick={() => send({ type: 'moveRequest', task })}
         >
           <Icon name="fa-arrow-right" />
@@ -120,8 +135,16 @@ function useListGeometry(
  * keys, Page Up/Down, Home and End move the focus through all of them,
  * bringing each into the page as it comes.
  */
-export function TaskList(props: { tasks: readonly Task[]; runs: Runs; today: DayKey; emptyText: string; send: Send }) {
+export function TaskList(props: {
+  tasks: readonly Task[];
+  runs: Runs;
+  today: DayKey;
+  emptyText: string;
+  send: Send;
+  language?: Language;
+}) {
   const { tasks, runs, today, send } = props;
+  const language = props.language ?? 'en';
   const count = runs.length;
   const scroller = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLUListElement>(null);
@@ -197,6 +220,7 @@ export function TaskList(props: { tasks: readonly Task[]; runs: Runs; today: Day
         key={entry.task.id}
         entry={entry}
         send={send}
+        language={language}
         place={{ position, count, current: position === currentRow }}
       />,
     );
@@ -206,7 +230,7 @@ export function TaskList(props: { tasks: readonly Task[]; runs: Runs; today: Day
       <ul
         ref={list}
         class="tasks__list"
-        aria-label="Tasks"
+        aria-label={tasksTexts(language).listLabel}
         style={{ paddingTop: `${view.before}px`, paddingBottom: `${view.after}px` }}
         onKeyDown={onKeyDown}
       >

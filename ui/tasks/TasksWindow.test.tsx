@@ -56,7 +56,7 @@ describe('the list', () => {
     fireEvent.click(screen.getByText('Completed'));
     const done = item('Task done');
     expect(done.className).toBe('task task--completed');
-    expect(within(done).queryByRole('button', { name: 'Transfer to the next day' })).toBeNull();
+    expect(within(done).queryByRole('button', { name: 'Transfer “Task done” to the next day' })).toBeNull();
     expect((within(done).getByRole('checkbox') as HTMLInputElement).checked).toBe(true);
   });
 
@@ -133,7 +133,7 @@ describe('cards', () => {
   it('asks before completing from the list, with the primary button focused', async () => {
     seed(task('a', '2024-05-12'));
     await openWindow();
-    const check = within(item('Task a')).getByRole('checkbox', { name: 'Mark this task complete' }) as HTMLInputElement;
+    const check = within(item('Task a')).getByRole('checkbox', { name: 'Mark “Task a” complete' }) as HTMLInputElement;
     fireEvent.click(check);
     expect(check.checked).toBe(false);
     const card = dialog('Mark this task complete?');
@@ -151,7 +151,7 @@ describe('cards', () => {
     seed(task('a', TODAY, { completed: true, completedAt: '2024-05-09T10:00:00.000Z' }));
     await openWindow();
     fireEvent.click(screen.getByText('All'));
-    fireEvent.click(within(item('Task a')).getByRole('checkbox', { name: 'Reopen this task' }));
+    fireEvent.click(within(item('Task a')).getByRole('checkbox', { name: 'Reopen “Task a”' }));
     expect(screen.queryByRole('dialog')).toBeNull();
     await flush();
     expect(storedTask('a')).toMatchObject({ completed: false, completedAt: null });

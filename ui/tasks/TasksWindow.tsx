@@ -6,12 +6,15 @@ import { TaskDetailCard } from './TaskDetailCard';
 import { NO_RANGE, TaskFilters, type DateRange } from './TaskFilters';
 import { TaskForm } from './TaskForm';
 import { TaskList } from './TaskList';
-import { NO_CARDS, WRITE_FAILED_MESSAGE, cardTransition, writeMessage } from './cardState';
+import { NO_CARDS, cardTransition, writeMessage } from './cardState';
 import type { CardEffect, CardEvent, CardState, WriteKind } from './cardState';
 import { watchStatusFilter, watchTasks, watchTodayKey } from './hooks';
 import { deleteTask, moveTaskToNextDay, setTaskCompleted, skipTaskOccurrence, takeTasksNotice } from './store';
 import { bounds, boundsCounts, entryAt, visibleRuns } from './taskBook';
 import { emptyListText, subtitleText } from './taskEntries';
+import { tasksTexts } from './tasksTexts';
+import { useZoomKeys } from '../zoom';
+import { LanguageContext, langTag, useDocumentLanguage } from '../texts';
 import '../styles/tasks.css';
 
 const WRITES: Readonly<Record<WriteKind, (id: string) => Promise<unknown>>> = {
@@ -22,11 +25,20 @@ const WRITES: Readonly<Record<WriteKind, (id: string) => Promise<unknown>>> = {
   skip: (id) => skipTaskOccurrence(id),
 };
 
+function closeWindow() {
+  getCurrentWindow()
+    .close()
+    .catch((error: unknown) => console.error('[tasks] close failed:', error));
+}
+
 /** The tasks window: the add form, the filters, the list and the cards it opens. */
 export function TasksWindow() {
   const { tasks, isLoading } = watchTasks();
   const today = watchTodayKey();
   const language = useSettings().nepaliDisplay ? 'np' : 'en';
+  const texts = tasksTexts(language);
+  useDocumentLanguage(language);
+  useZoomKeys();
   const [filter, setFilter] = watchStatusFilter();
   const [range, setRange] = useState<DateRange>(NO_RANGE);
   const [cards, setCards] = useState<CardState>(NO_CARDS);
@@ -65,10 +77,10 @@ export function TasksWindow() {
   const runWrite = async (effect: CardEffect) => {
     try {
       const stored = await WRITES[effect.write](effect.id);
-      report(writeMessage(effect.write, effect.id, stored));
+      report(writeMessage(effect.write, effect.id, stored, texts));
     } catch (error) {
       console.error('[tasks] write failed:', error);
-      report(WRITE_FAILED_MESSAGE);
+      report(texts.writeFailed);
     }
     if (effect.then && open.current) send(effect.then);
   };
@@ -84,57 +96,78 @@ export function TasksWindow() {
   const latestSend = useRef(send);
   latestSend.current = send;
   const cardOpen = cards.detailId !== null || cards.confirm !== null;
+  // Escape closes a card first (the picker stops it before it gets here), then the window.
   useEffect(() => {
-    if (!cardOpen) return;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') latestSend.current({ type: 'escape' });
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      if (cardOpen) latestSend.current({ type: 'escape' });
+      else closeWindow();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [cardOpen]);
 
-  const close = () => {
-    getCurrentWindow()
-      .close()
-      .catch((error: unknown) => console.error('[tasks] close failed:', error));
-  };
-
-  if (isLoading) return <div class="tasks tasks--loading">Loading tasks…</div>;
+  if (isLoading) return <div class="tasks tasks--loading">{texts.loading}</div>;
 
   return (
-    <div class="tasks">
+    <LanguageContext.Provider value={language}>
+    <div class="tasks" lang={langTag(language)}>
+      <div class="tasks__page" inert={cardOpen}>
       <header class="tasks__head">
-        <h1 class="tasks__title">Tasks</h1>
-        <p class="tasks__subtitle">{subtitleText(counts)}</p>
+        <h1 class="tasks__title">{texts.title}</h1>
+        <p class="tasks__subtitle">{subtitleText(counts, language)}</p>
       </header>
 
       <TaskForm today={today} report={report} language={language} />
       <TaskFilters
+        language={language}
         counts={counts}
         filter={filter}
         onFilter={setFilter}
         range={range}
         onRange={(change) => setRange((current) => ({ ...current, ...change }))}
       />
-      <TaskList tasks={tasks} runs={runs} today={today} emptyText={emptyListText(counts)} send={send} />
+      <TaskList
+        tasks={tasks}
+        runs={runs}
+        today={today}
+        emptyText={emptyListText(counts, language)}
+        send={send}
+        language={language}
+      />
       {folded > 0 && (
         <button type="button" class="tasks__btn tasks__btn--quiet tasks__older" onClick={() => setShowOlder(true)}>
-          {folded === 1 ? 'Show 1 completed task older than a year' : `Show ${folded} completed tasks older than a year`}
+          {texts.showOlder(folded)}
         </button>
       )}
 
-      <p class="tasks__status" role="status" aria-live="polite">
-        {status}
-      </p>
+      </div>
 
-      <footer class="tasks__footer">
-        <button type="button" class="tasks__btn" onClick={close}>
-          Close
-        </button>
-      </footer>
+      <div class="tasks__bottom">
+        {/* Outside the inert page, so what a card does is still announced. */}
+        <p class="tasks__status" role="status" aria-live="polite">
+          {status}
+        </p>
+        <footer class="tasks__footer" inert={cardOpen}>
+          <button type="button" class="tasks__btn" onClick={closeWindow}>
+            {texts.close}
+          </button>
+        </footer>
+      </div>
 
-      {detail && <TaskDetailCard entry={detail} deleteArmed={cards.armedDeleteId === detail.task.id} send={send} />}
-      {cards.confirm && <ConfirmCard confirm={cards.confirm} send={send} />}
+      {detail && (
+        <TaskDetailCard
+          entry={detail}
+          deleteArmed={cards.armedDeleteId === detail.task.id}
+          send={send}
+          today={today}
+          language={language}
+          report={report}
+          covered={cards.confirm !== null}
+        />
+      )}
+      {cards.confirm && <ConfirmCard confirm={cards.confirm} send={send} language={language} />}
     </div>
+    </LanguageContext.Provider>
   );
 }

@@ -1,18 +1,20 @@
 import type { JSX } from 'preact';
+import type { Language } from '../bs';
 import type { DayKey } from './daykey';
 import { adDateText, bsDateText } from './dateTexts';
+import { tasksTexts } from './tasksTexts';
 
 export function Icon({ name }: { name: string }) {
   return <i class={`fa-solid ${name}`} aria-hidden="true" />;
 }
 
 /** AD date text, with the BS text after it in a small element when there is one. */
-export function DayText({ day }: { day: DayKey }) {
-  const bs = bsDateText(day);
+export function DayText({ day, language = 'en' }: { day: DayKey; language?: Language }) {
+  const bs = bsDateText(day, language);
   return (
     <>
-      {adDateText(day)}
-      {bs && <small> · {bs} BS</small>}
+      {adDateText(day, language)}
+      {bs && <small> · {bs} {tasksTexts(language).bsSuffix}</small>}
     </>
   );
 }

@@ -1,3 +1,4 @@
+import { TASKS_TEXTS, type TasksTexts } from './tasksTexts';
 import type { Task } from './record';
 
 export type ConfirmKind = 'complete' | 'transfer';
@@ -20,6 +21,8 @@ export type CardEvent =
   /** The list arrow or the detail card's "Next day". */
   | { type: 'moveRequest'; task: Task }
   | { type: 'armDelete'; id: string }
+  /** The delete question's Cancel. */
+  | { type: 'disarmDelete' }
   | { type: 'confirmDelete'; id: string }
   /** Deleting one occurrence of a repeating task: it moves on to the next. */
   | { type: 'confirmSkip'; id: string }
@@ -36,28 +39,21 @@ export interface CardEffect {
   then?: CardEvent;
 }
 
-export const WRITE_MESSAGES: Readonly<Record<WriteKind, string>> = {
-  reopen: 'Task reopened.',
-  complete: 'Task completed.',
-  transfer: 'Moved to the next day.',
-  delete: 'Task deleted.',
-  skip: 'This occurrence deleted; the series goes on.',
-};
+export const WRITE_MESSAGES: Readonly<Record<WriteKind, string>> = TASKS_TEXTS.en.writeMessages;
 
-export const WRITE_FAILED_MESSAGE = 'Could not save that change.';
+export const WRITE_FAILED_MESSAGE = TASKS_TEXTS.en.writeFailed;
 
-export const LAST_OCCURRENCE_MESSAGE =
-  'That was the last occurrence the calendar holds, so the series was deleted.';
+export const LAST_OCCURRENCE_MESSAGE = TASKS_TEXTS.en.lastOccurrence;
 
 /**
  * What to say once a write has settled, from the list it left: an occurrence
  * deleted from a series with none after it in the BS table took the series.
  */
-export function writeMessage(kind: WriteKind, id: string, stored: unknown): string {
+export function writeMessage(kind: WriteKind, id: string, stored: unknown, texts: TasksTexts = TASKS_TEXTS.en): string {
   if (kind === 'skip' && Array.isArray(stored) && !stored.some((task: { id?: unknown }) => task?.id === id)) {
-    return LAST_OCCURRENCE_MESSAGE;
+    return texts.lastOccurrence;
   }
-  return WRITE_MESSAGES[kind];
+  return texts.writeMessages[kind];
 }
 
 const closeDetail = (state: CardState): CardState => ({ ...state, detailId: null, armedDeleteId: null });
@@ -76,6 +72,8 @@ export function cardTransition(state: CardState, event: CardEvent): { next: Card
       return { next: { ...state, confirm: { kind: 'transfer', task: { ...event.task } } }, effect: null };
     case 'armDelete':
       return { next: { ...state, armedDeleteId: event.id }, effect: null };
+    case 'disarmDelete':
+      return { next: { ...state, armedDeleteId: null }, effect: null };
     case 'confirmDelete':
       // The card closes after the write, whether it worked or not.
       return { next: state, effect: { write: 'delete', id: event.id, then: { type: 'closeDetail' } } };
@@ -91,6 +89,8 @@ export function cardTransition(state: CardState, event: CardEvent): { next: Card
     }
     case 'escape':
       if (state.confirm) return { next: { ...state, confirm: null }, effect: null };
+      // Escape answers the delete question before it closes the card.
+      if (state.armedDeleteId !== null) return { next: { ...state, armedDeleteId: null }, effect: null };
       return { next: closeDetail(state), effect: null };
   }
 }

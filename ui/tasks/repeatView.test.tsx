@@ -20,7 +20,7 @@ async function openWindow(nepali = false) {
   await flush();
 }
 const titleField = () => document.querySelector('.tasks__form input[type="text"]') as HTMLInputElement;
-const adField = () => document.querySelector('.tasks__form input[type="date"]') as HTMLInputElement;
+const adField = () => document.querySelector('.tasks__form .tasks__input--ad') as HTMLInputElement;
 const bsField = () => document.querySelector('.tasks__input--bs') as HTMLInputElement;
 const repeatField = () => document.querySelector('.tasks__input--repeat') as HTMLSelectElement;
 const status = () => screen.getByRole('status').textContent;
@@ -42,14 +42,14 @@ describe('BS date entry', () => {
   });
 
   it.each([
-    ['ASCII digits', '2081-02-32', false],
-    ['Nepali digits', '२०८१-०२-३२', true],
-  ])('adds a task typed in %s on the right AD day', async (_name, text, nepali) => {
+    ['ASCII digits', '2081-02-32', false, 'Task added.'],
+    ['Nepali digits', '२०८१-०२-३२', true, 'कार्य थपियो।'],
+  ])('adds a task typed in %s on the right AD day', async (_name, text, nepali, added) => {
     await openWindow(nepali);
     fireEvent.input(bsField(), { target: { value: text } });
     await add('Birthday');
     expect(stored().map((t) => [t.title, t.endDate])).toEqual([['Birthday', '2024-06-14']]);
-    expect(status()).toBe('Task added.');
+    expect(status()).toBe(added);
   });
 
   it('says why a BS date cannot be held and adds nothing', async () => {
@@ -64,13 +64,13 @@ describe('BS date entry', () => {
 
   it('picks a day on the BS month grid, in the display language', async () => {
     await openWindow(true);
-    fireEvent.click(screen.getByRole('button', { name: 'Pick on the BS calendar' }));
-    const picker = screen.getByRole('dialog', { name: 'Pick a BS date' });
+    fireEvent.click(screen.getByRole('button', { name: 'वि.सं. पात्रोमा छान्नुहोस्' }));
+    const picker = screen.getByRole('dialog', { name: 'वि.सं. मिति छान्नुहोस्' });
     expect(within(picker).getByTitle('Go to the current month').textContent).toBe('बैशाख २०८१');
     fireEvent.click(within(picker).getByRole('button', { name: 'Next month' }));
     fireEvent.click(within(picker).getByText('३२'));
-    expect(screen.queryByRole('dialog', { name: 'Pick a BS date' })).toBeNull();
-    expect([adField().value, bsField().value]).toEqual(['2024-06-14', '२०८१-०२-३२']);
+    expect(screen.queryByRole('dialog', { name: 'वि.सं. मिति छान्नुहोस्' })).toBeNull();
+    expect([adField().value, bsField().value]).toEqual(['२०२४-०६-१४', '२०८१-०२-३२']);
     await add('Birthday');
     expect(stored()[0]?.endDate).toBe('2024-06-14');
   });
@@ -130,7 +130,7 @@ describe('repeating tasks in the window', () => {
   it('completes an occurrence: the confirmation names the next, the task moves there', async () => {
     host.fake.files.set('tasks.json', { tasks: [series] });
     await openWindow();
-    fireEvent.click(screen.getByRole('checkbox', { name: 'Mark this task complete' }));
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Mark “Birthday” complete' }));
     const card = screen.getByRole('dialog', { name: 'Mark this task complete?' });
     expect(within(card).getByText('Next').nextElementSibling?.textContent).toBe('Sat, 14 Jun 2025 · Jestha 31, 2082 BS');
     fireEvent.click(within(card).getByRole('button', { name: 'Complete' }));

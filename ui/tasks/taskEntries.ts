@@ -1,6 +1,8 @@
+import type { Language } from '../bs';
 import type { DayKey } from './daykey';
 import type { Task } from './record';
 import { classifyTask, type TaskStatus } from './status';
+import { tasksTexts } from './tasksTexts';
 
 export type StatusFilter = 'pending' | TaskStatus | 'all';
 
@@ -79,12 +81,14 @@ export function visibleEntries(
 }
 
 /** @example subtitleText(counts) // '4 pending · 1 overdue · 2 due today' */
-export function subtitleText(counts: TaskCounts): string {
-  if (counts.pending === 0) return 'Nothing pending.';
-  return `${counts.pending} pending · ${counts.overdue} overdue · ${counts.today} due today`;
+export function subtitleText(counts: TaskCounts, language: Language = 'en'): string {
+  const texts = tasksTexts(language);
+  if (counts.pending === 0) return texts.nothingPending;
+  return texts.subtitle(counts.pending, counts.overdue, counts.today);
 }
 
 /** Where a missing list and an over-filtered one differ. */
-export function emptyListText(counts: TaskCounts): string {
-  return counts.all === 0 ? 'No tasks yet. Add the first one above.' : 'No tasks match these filters.';
+export function emptyListText(counts: TaskCounts, language: Language = 'en'): string {
+  const texts = tasksTexts(language);
+  return counts.all === 0 ? texts.noTasks : texts.noMatch;
 }

@@ -136,7 +136,7 @@ describe('WidgetWindow view tree', () => {
     [
       'two overdue and one due today',
       [storedTask('a', -2), storedTask('bb', -1), storedTask('ccc', 0)],
-      'Tasks — 2 past its end date',
+      'Tasks — 2 past their end date',
       'widget__icon-btn widget__icon-btn--alert-overdue',
     ],
     [

@@ -17,7 +17,7 @@ describe('colorToRgba', () => {
 
 describe('bellTitle', () => {
   it.each([
-    [{ overdue: 2, today: 1, upcoming: 0 }, 'Tasks — 2 past its end date'],
+    [{ overdue: 2, today: 1, upcoming: 0 }, 'Tasks — 2 past their end date'],
     [{ overdue: 1, today: 0, upcoming: 4 }, 'Tasks — 1 past its end date'],
     [{ overdue: 0, today: 3, upcoming: 1 }, 'Tasks — 3 due today'],
     [{ overdue: 0, today: 0, upcoming: 5 }, 'Tasks'],

@@ -27,7 +27,9 @@ export function bellButtonClass(ringing: boolean, alert: BellAlert): string {
 
 /** Title and accessible label of the bell: overdue tasks first, then today's. */
 export function bellTitle(summary: TaskSummary): string {
-  if (summary.overdue >= 1) return `Tasks — ${summary.overdue} past its end date`;
+  if (summary.overdue >= 1) {
+    return `Tasks — ${summary.overdue} past ${summary.overdue === 1 ? 'its' : 'their'} end date`;
+  }
   if (summary.today >= 1) return `Tasks — ${summary.today} due today`;
   return 'Tasks';
 }

@@ -1,0 +1,3 @@
+export { LanguageContext, useLanguage, langTag, useDocumentLanguage, numberText } from './language';
+export type { TextTable } from './table';
+export { textsOf } from './table';

@@ -1,0 +1,2 @@
+export { ZOOM_STEPS, zoomAfterKey } from './zoomLevel';
+export { useZoomKeys } from './useZoomKeys';
