@@ -62,7 +62,7 @@ export async function widgetState(browser, back) {
         const dot = cell.querySelector('.calendar__dot');
         if (dot) dots[cell.firstChild.textContent] = [...dot.classList].filter((c) => c !== 'calendar__dot').join(' ');
       }
-      const title = document.querySelector('.calendar__title');
+      const title = document.querySelector('.calendar__title-bs') || document.querySelector('.calendar__title');
       return {
         rootClass: root ? root.className : null,
         background: root ? root.style.getPropertyValue('--widget-bg') : null,
