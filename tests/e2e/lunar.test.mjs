@@ -37,9 +37,9 @@ for (const [language, nepaliDisplay, date] of [['en', false, 'Baisakh 1, 2082'],
       xdotool('mousemove', x, y);
       const title = await waitFor(browser, async () => {
         const text = await browser.execute(() => document.querySelector('.widget__date').title);
-        return text.includes('\n') && text;
+        return text.split('\n').length === 3 && text;
       }, 'the tooltip gained no lunar line', LOADED_WITHIN_MS);
-      assertEqual(title, `${date}\n${LINE[language]}`, 'tooltip');
+      assertEqual(title, `${date}\nMonday, 14 April 2025\n${LINE[language]}`, 'tooltip');
 
       await openPanel(browser);
       const footer = await waitFor(browser, () => browser.execute(
