@@ -248,6 +248,11 @@ class Backend {
     return false;
   }
 
+  // The desktop's text size against its default (GTK's text scaling
+  // factor): a web view zooms its pages by it, so windows sized for the
+  // page grow by it too. 1 where the platform has none.
+  virtual double textScale() const { return 1; }
+
   // A key that runs `onPress` from anywhere in the session, where the
   // platform offers one (Ctrl+Alt+V on Linux); none elsewhere. Kept until
   // the backend ends.

@@ -27,10 +27,14 @@ Host::Host(Setup setup, const BackendFactory& makeBackend) : setup_(std::move(se
   autostart_ = backend_->createAutostart();
 
   addAppOps(dispatcher_, setup_.config.identity);
-  // What the pages word per system, and whether the widget has a tray to go
-  // to when hidden.
+  // What the pages word per system, whether the widget has a tray to go
+  // to when hidden, and how much larger the desktop's text is.
   dispatcher_.add("app.platform", [this](const CallContext&, const Json&, const Reply& reply) {
-    reply.value(Json{{"os", backend_->osName()}, {"trayIcon", tray_ && tray_->shown()}});
+    const double textScale = backend_->textScale();
+    reply.value(
+        Json{{"os", backend_->osName()},
+             {"trayIcon", tray_ && tray_->shown()},
+             {"textScale", std::isfinite(textScale) ? std::clamp(textScale, 0.5, 4.0) : 1.0}});
   });
   // Where the user's files are, for the About tab, and a way to show them.
   dispatcher_.add("app.data_folder", [this](const CallContext&, const Json&, const Reply& reply) {

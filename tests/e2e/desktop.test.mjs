@@ -58,7 +58,7 @@ test('a second start shows the hidden widget of the running copy and ends with s
   try {
     await change(browser, 'before', { layout: 'horizontal' });
     const widgetId = (await waitFor(null, () => widgetWindow(), 'no widget on screen')).id;
-    assertEqual(await invoke(browser, 'app.platform'), { ok: true, value: { os: 'linux', trayIcon: false } },
+    assertEqual(await invoke(browser, 'app.platform'), { ok: true, value: { os: 'linux', textScale: 1, trayIcon: false } },
       'no tray on the test display');
     await clickInPage(browser, '.widget__icon-btn[aria-label="Minimise to system tray"]');
     await waitFor(null, () => widgetWindow() === null, 'the widget did not hide');

@@ -180,7 +180,7 @@ export const DEFAULT_SETTINGS_RECORD = Object.freeze({
   hourlySpeaking: false,
   backgroundColor: '#1e1e2e',
   foregroundColor: '#f5f5f5',
-  backgroundOpacity: 0.65,
+  backgroundOpacity: 0.8,
   layout: 'default',
   timeFormat: '12',
   showWeekday: false,

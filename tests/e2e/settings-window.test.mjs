@@ -110,8 +110,8 @@ const CONTROL_STEPS = [
   {
     control: '"Reset appearance" (keeps the clock, weekday, language and chime)',
     act: (b) => click(b, button('Reset appearance')),
-    change: { backgroundColor: '#1e1e2e', foregroundColor: '#f5f5f5', backgroundOpacity: 0.65, layout: 'default' },
-    widget: (w) => w.rootClass.split(' ').includes('widget--default') && w.background === 'rgba(30, 30, 46, 0.65)'
+    change: { backgroundColor: '#1e1e2e', foregroundColor: '#f5f5f5', backgroundOpacity: 0.8, layout: 'default' },
+    widget: (w) => w.rootClass.split(' ').includes('widget--default') && w.background === 'rgba(30, 30, 46, 0.8)'
       && w.foreground === '#f5f5f5' && DEVANAGARI_ONLY.test(w.time),
     size: [220, 86],
     status: 'Appearance reset to defaults.',

@@ -5,7 +5,9 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { assert, assertEqual, invoke, test, waitFor, x11Window, recordBellRinging } from './harness.mjs';
+import {
+  assert, assertEqual, clickInPage, invoke, launch, quit, resetData, test, waitFor, x11Window, recordBellRinging,
+} from './harness.mjs';
 import {
   BELL, EXIT, GEAR, MINIMISE, assertGeometryHolds, resizePassesDone, clickOn, clippedTexts, focusedWindowId, mappedWindowIds,
   parkPointer, screenPointOf, screenshot, waitForGeometry, widgetWindow, withWidget, xdotool,
@@ -260,4 +262,30 @@ function mapState(id) {
   } catch {
     return 'gone';
   }
+}
+
+// GDK_DPI_SCALE stands for the desktop's text scaling factor: WebKit zooms
+// the page by it, and the window grows by as much.
+for (const { scale, closed, open } of [
+  { scale: 1.25, closed: { width: 275, height: 108 }, open: { width: 310, height: 418 } },
+  { scale: 2, closed: { width: 440, height: 172 }, open: { width: 496, height: 668 } },
+]) {
+  test(`at ${scale * 100} % text the window grows to ${closed.width} × ${closed.height} and no text is cut, panel closed or open`, async () => {
+    resetData();
+    const browser = await launch({ wrapper: ['/usr/bin/env', `GDK_DPI_SCALE=${scale}`] });
+    try {
+      await waitForGeometry(browser, closed, 'closed size');
+      const problems = (await clippedTexts(browser)).map((p) => `closed: ${p}`);
+      // From script: the page's points are zoomed, so screen points would miss.
+      await clickInPage(browser, '.widget__date');
+      await waitForGeometry(browser, open, 'open size');
+      await sleep(400); // the panel's rise
+      screenshot(`text-${scale * 100}-open`);
+      problems.push(...(await clippedTexts(browser)).map((p) => `open: ${p}`));
+      assertEqual(problems, [], 'cut texts');
+    } finally {
+      await quit(browser);
+      resetData();
+    }
+  });
 }

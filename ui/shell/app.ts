@@ -7,6 +7,8 @@ export function getIdentifier(): Promise<string> { return invoke<string>('app.id
 export interface HostPlatform {
   os: string;
   trayIcon: boolean;
+  /** How much larger the desktop's text is than its default; the web view zooms the page by it. */
+  textScale?: number;
 }
 export function getPlatform(): Promise<HostPlatform> { return invoke<HostPlatform>('app.platform'); }
 

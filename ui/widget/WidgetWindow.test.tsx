@@ -174,9 +174,10 @@ describe('WidgetWindow without a tray', () => {
   ])('with a tray icon %s the minimise button is titled "%s" once the pointer comes over', async (trayIcon, title) => {
     host.on('app.platform', () => ({ os: 'linux', trayIcon }));
     const { root, $ } = await open();
-    expect($(minimise)!.getAttribute('title')).toBe('Minimise to system tray');
-    fireEvent.pointerEnter(root);
+    // Asked at start (for the text scale too) and again as the pointer comes over.
     await waitFor(() => expect(host.callsOf('app.platform')).toHaveLength(1));
+    fireEvent.pointerEnter(root);
+    await waitFor(() => expect(host.callsOf('app.platform')).toHaveLength(2));
     await waitFor(() => expect($(minimise)!.getAttribute('title')).toBe(title));
   });
 
@@ -184,13 +185,19 @@ describe('WidgetWindow without a tray', () => {
     host.fail('app.platform');
     const { root, $ } = await open();
     fireEvent.pointerEnter(root);
-    await waitFor(() => expect(host.callsOf('app.platform')).toHaveLength(1));
+    await waitFor(() => expect(host.callsOf('app.platform')).toHaveLength(2));
     await new Promise((resolve) => setTimeout(resolve, 20));
     expect($(minimise)!.getAttribute('title')).toBe('Minimise to system tray');
   });
 });
 
 describe('WidgetWindow settings and resizing', () => {
+  it('grows the window by the desktop\'s text scale', async () => {
+    host.on('app.platform', () => ({ os: 'linux', trayIcon: true, textScale: 2 }));
+    await open();
+    await waitFor(() => expect(sizes().at(-1)).toBe('440x172'));
+  });
+
   it('resizes on open and on layout, weekday and panel changes only', async () => {
     const { root, $ } = await open();
     await waitFor(() => expect(sizes()).toEqual(['220x86']));

@@ -24,7 +24,7 @@ import { MonthCalendarPanel } from './MonthCalendarPanel';
 import { hideWidgetToTray, openSettingsWindow, openTasksWindow, quitWidget } from './secondaryWindows';
 import { useMinuteClock } from './useMinuteClock';
 import { useRingIndicator } from './useRingIndicator';
-import { useTrayIcon, useTrayTooltip } from './useTrayIcon';
+import { useHostPlatform, useTrayTooltip } from './useTrayIcon';
 import { useWidgetResize } from './useWidgetResize';
 import { useWindowDrag } from './useWindowDrag';
 import { useWindowPlacement } from './useWindowPlacement';
@@ -38,7 +38,7 @@ export function WidgetWindow() {
   // the date's tooltip: never at start.
   const [lunarWanted, setLunarWanted] = useState(false);
   const [ringing, ring] = useRingIndicator();
-  const trayIcon = useTrayIcon(hovered);
+  const { trayIcon, textScale } = useHostPlatform(hovered);
 
   const language = settings.nepaliDisplay ? 'np' : 'en';
   const horizontal = settings.layout === 'horizontal';
@@ -70,7 +70,7 @@ export function WidgetWindow() {
   // A click on the reminder opens the tasks window, or brings it forward.
   useDailyReminder(tasks, isLoading, (filter) => void openTasksWindow(filter));
   useWindowPlacement(settings.placement);
-  const panelBelow = useWidgetResize(settings.layout, settings.showWeekday, expanded);
+  const panelBelow = useWidgetResize(settings.layout, settings.showWeekday, expanded, textScale);
   const onPointerDown = useWindowDrag();
   const dateButton = useRef<HTMLButtonElement>(null);
   // The window shrinks away from under the pointer, so no pointerleave comes:

@@ -18,6 +18,8 @@ export interface ResizeRequest {
   layout: string;
   showWeekday: boolean;
   expanded: boolean;
+  /** The desktop's text scale (1 when unknown). */
+  textScale?: number;
 }
 
 type Log = (message: string, error: unknown) => void;
@@ -57,15 +59,15 @@ export class WidgetResizer {
     this.disposed = true;
   }
 
-  private async run({ layout, showWeekday, expanded }: ResizeRequest): Promise<void> {
+  private async run({ layout, showWeekday, expanded, textScale = 1 }: ResizeRequest): Promise<void> {
     try {
-      const target = targetWindowSize(layout, showWeekday, expanded);
+      const target = targetWindowSize(layout, showWeekday, expanded, textScale);
       const win = this.windowOf();
       // Moves made for the panel are not where the user put the widget.
       if (expanded) await this.keepMoves(win, false);
       const scale = await win.scaleFactor();
       const { x, y } = await win.outerPosition();
-      const lift = expanded ? panelLift(scale) : 0;
+      const lift = expanded ? panelLift(scale, textScale) : 0;
       const { top, below } = panelPlace(y, lift, this.offset, await this.workAreaTop(win));
       this.onPanelSide(below);
       await win.setSize(target.width, target.height);

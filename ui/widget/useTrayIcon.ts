@@ -1,23 +1,35 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { getPlatform, setTrayTooltip } from '../shell';
+import { usableTextScale } from './windowSize';
+
+export interface HostPlatformState {
+  /** Whether a tray shows the program's icon; assumed until the host says. */
+  trayIcon: boolean;
+  /** The desktop's text scale; 1 until the host says, and when it cannot. */
+  textScale: number;
+}
 
 /**
- * Whether a tray shows the program's icon, asked again each time the pointer
- * comes over the widget (a tray may come or go at any time). Until the host
- * answers, and when it cannot, a tray is assumed.
+ * What the host says of the desktop, asked at start and again each time the
+ * pointer comes over the widget: a tray may come or go and the text size may
+ * change at any time.
  */
-export function useTrayIcon(hovered: boolean): boolean {
-  const [trayIcon, setTrayIcon] = useState(true);
+export function useHostPlatform(hovered: boolean): HostPlatformState {
+  const [state, setState] = useState<HostPlatformState>({ trayIcon: true, textScale: 1 });
+  const asked = useRef(false);
   useEffect(() => {
-    if (!hovered) return undefined;
+    if (asked.current && !hovered) return undefined;
+    asked.current = true;
     let open = true;
     getPlatform().then(
-      (platform) => { if (open) setTrayIcon(platform.trayIcon !== false); },
+      (platform) => {
+        if (open) setState({ trayIcon: platform.trayIcon !== false, textScale: usableTextScale(platform.textScale) });
+      },
       () => undefined,
     );
     return () => { open = false; };
   }, [hovered]);
-  return trayIcon;
+  return state;
 }
 
 /** Keeps the tray icon's tooltip at `tooltip`, told again only when it changes. */
@@ -26,3 +38,4 @@ export function useTrayTooltip(tooltip: string): void {
     setTrayTooltip(tooltip).catch((error: unknown) => console.error('[widget] tray tooltip failed:', error));
   }, [tooltip]);
 }
+

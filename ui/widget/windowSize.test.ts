@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { reachesDragThreshold } from './drag';
-import { panelLift, panelPlace, targetWindowSize, widgetSizeFor } from './windowSize';
+import { panelLift, panelPlace, targetWindowSize, usableTextScale, widgetSizeFor } from './windowSize';
 
 describe('widget window size', () => {
   it.each([
@@ -38,6 +38,28 @@ describe('panelLift', () => {
     [1.01, 323],
   ])('at scale %d lifts %i physical pixels', (scale, lift) => {
     expect(panelLift(scale)).toBe(lift);
+  });
+});
+
+describe('text scale', () => {
+  it.each([
+    ['default', false, 1, [220, 86]],
+    ['default', false, 1.25, [275, 108]],
+    ['default', true, 2, [496, 812]],
+    ['horizontal', false, 1.5, [495, 60]],
+    ['horizontal', true, 2, [748, 720]],
+  ])('%s, open %s, at %d: %o', (layout, expanded, textScale, size) => {
+    const got = targetWindowSize(layout, expanded, expanded, textScale);
+    expect([got.width, got.height]).toEqual(size);
+  });
+
+  it('lifts the panel by its zoomed height', () => {
+    expect([panelLift(1, 2), panelLift(1.5, 1.25), panelLift(2, 1)]).toEqual([640, 600, 640]);
+  });
+
+  it.each([[0], [-1], [5], [Number.NaN], [Infinity], ['2'], [null], [undefined]])('takes %o as 1', (value) => {
+    expect(usableTextScale(value)).toBe(1);
+    expect(targetWindowSize('default', false, false, value as number)).toEqual({ width: 220, height: 86 });
   });
 });
 

@@ -23,16 +23,28 @@ export function widgetSizeFor(layout: string, showWeekday: boolean): LogicalSize
   };
 }
 
-/** The whole window: the bar, plus the panel above it while expanded. */
-export function targetWindowSize(layout: string, showWeekday: boolean, expanded: boolean): LogicalSize {
-  const base = widgetSizeFor(layout, showWeekday);
-  if (!expanded) return base;
-  return { width: Math.max(base.width, PANEL_SIZE.width), height: base.height + PANEL_SIZE.height };
+/** A text scale worth using: a finite number from 0.5 to 4, else 1. */
+export function usableTextScale(textScale: unknown): number {
+  return typeof textScale === 'number' && Number.isFinite(textScale) && textScale >= 0.5 && textScale <= 4 ? textScale : 1;
 }
 
-/** The panel's height in physical pixels at scale s, halves rounded up. */
-export function panelLift(scale: number): number {
-  return Math.floor(PANEL_SIZE.height * scale + 0.5);
+/**
+ * The whole window: the bar, plus the panel above it while expanded. The
+ * web view zooms the page by the desktop's text scale, so the window grows
+ * by it too (rounded up: a pixel short cuts the last line).
+ */
+export function targetWindowSize(layout: string, showWeekday: boolean, expanded: boolean, textScale = 1): LogicalSize {
+  const base = widgetSizeFor(layout, showWeekday);
+  const size = expanded
+    ? { width: Math.max(base.width, PANEL_SIZE.width), height: base.height + PANEL_SIZE.height }
+    : base;
+  const zoom = usableTextScale(textScale);
+  return { width: Math.ceil(size.width * zoom - 1e-9), height: Math.ceil(size.height * zoom - 1e-9) };
+}
+
+/** The panel's height in physical pixels at scale s and text scale t, halves rounded up. */
+export function panelLift(scale: number, textScale = 1): number {
+  return Math.floor(PANEL_SIZE.height * usableTextScale(textScale) * scale + 0.5);
 }
 
 export interface PanelPlace {

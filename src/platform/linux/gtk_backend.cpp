@@ -124,6 +124,14 @@ std::vector<MonitorInfo> GtkBackend::monitors() const {
   return list;
 }
 
+double GtkBackend::textScale() const {
+  // The resolution fonts are set at: 96 dpi times the text scaling factor
+  // (Xft/DPI, GDK_DPI_SCALE), which WebKit zooms its pages by.
+  GdkScreen* screen = gdk_screen_get_default();
+  const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+  return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
 void GtkBackend::onMonitorsChanged(GdkDisplay*, GdkMonitor*, gpointer self) {
   auto* backend = static_cast<GtkBackend*>(self);
   // After GDK has the new geometry of every monitor, not in between.

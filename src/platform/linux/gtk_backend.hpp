@@ -40,6 +40,7 @@ class GtkBackend final : public Backend {
   std::unique_ptr<Autostart> createAutostart() override;
   std::string osName() const override { return "linux"; }
   std::vector<MonitorInfo> monitors() const override;
+  double textScale() const override;
   InstanceClaim claimSingleInstance(std::function<void()> onAnotherStart) override;
   bool askStartAnyway(const StartAnywayQuestion& question) override;
   void grabShowShortcut(std::function<void()> onPress) override {
