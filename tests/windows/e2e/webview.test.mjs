@@ -49,7 +49,7 @@ describe('one run of the program', () => {
 
     const page = app.reports.slice(firstNavigation).filter(is('script', 1));
     assert.ok(page.some((r) => r.when === 'document-created' && r.text.includes('__VELMORANE__')), 'the bridge runs in the first page');
-    assert.deepEqual(app.reports.filter((r) => r.report === 'unimplemented'), []);
+    assert.deepEqual(app.reports.filter((r) => r.report === 'unimplemented' || r.report === 'wrongThread'), []);
     // Drawn at the window's own scale (not the monitor's and text size's).
     assert.equal(before.filter(is('scale', 1)).at(-1)?.value, 1);
   });
@@ -179,6 +179,8 @@ describe('one run of the program', () => {
     assert.equal((await app.call(1, PAGE, 'store.set', { rid, key: 'written', value: 'at quit' })).ok, true);
     app.send({ do: 'post', view: 1, source: PAGE, message: JSON.stringify({ id: 'quit', op: 'quit_app', args: {} }) });
     assert.equal(await app.exited, 0, app.stderr);
+    // In the whole run, nothing reached the runtime from another thread.
+    assert.deepEqual(app.reports.filter((r) => r.report === 'wrongThread'), []);
     const found = execFileSync('find', [process.env.WINEPREFIX, '-name', 'e2e-quit.json']).toString().trim().split('\n')[0];
     assert.ok(found && existsSync(found), 'the store file exists');
     assert.deepEqual(JSON.parse(readFileSync(found, 'utf8')).written, 'at quit');
