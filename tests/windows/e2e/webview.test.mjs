@@ -252,6 +252,25 @@ describe('ends cleanly mid-creation', () => {
   });
 });
 
+describe('a runtime without the newer interfaces', () => {
+  test('no ControllerOptions3 and no ICoreWebView2_11: transparent before the first page all the same, and no engine menus', async () => {
+    const app = await start({ faults: ['without-ICoreWebView2_11', 'without-ICoreWebView2ControllerOptions3'] });
+    try {
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+      const firstNavigation = app.reports.findIndex(is('navigate', 1));
+      const before = app.reports.slice(0, firstNavigation);
+      assert.equal(before.filter(is('background', 1)).at(-1)?.a, 0, 'transparent before the first navigation');
+      // Menus that cannot be trimmed are not shown at all.
+      assert.equal(before.filter(is('settings', 1)).at(-1)?.contextMenus, false);
+      const menu = await app.ask({ do: 'contextMenu', view: 1, target: 'page' }, is('contextMenu', 1), 'the menu');
+      assert.equal(menu.shown, false);
+      assert.deepEqual(app.reports.filter((r) => r.report === 'unimplemented' || r.report === 'error'), []);
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
 describe('one widget per session', () => {
   test('a second start while the environment is being made: one environment, one widget, shown after its page', async () => {
     const app = await start({ faults: ['environment-held'] });

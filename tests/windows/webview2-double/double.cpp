@@ -251,12 +251,21 @@ HRESULT unimplemented(const char* method) {
 
 // --- COM objects ------------------------------------------------------------------------------
 
+// An older runtime lacks the newer interfaces: the faults
+// "without-ICoreWebView2_11" and "without-ICoreWebView2ControllerOptions3"
+// make the double answer as one does.
+bool withheld(REFIID riid) {
+  return (IsEqualIID(riid, IID_ICoreWebView2_11) && link().fault("without-ICoreWebView2_11")) ||
+         (IsEqualIID(riid, IID_ICoreWebView2ControllerOptions3) &&
+          link().fault("without-ICoreWebView2ControllerOptions3"));
+}
+
 template <class Stub>
 class Object : public Stub {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || Stub::answers(riid)) {
+    if (IsEqualIID(riid, IID_IUnknown) || (Stub::answers(riid) && !withheld(riid))) {
       *out = static_cast<Stub*>(this);
       AddRef();
       return S_OK;
