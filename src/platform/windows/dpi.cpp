@@ -34,6 +34,13 @@ UINT dpiForWindow(HWND window) {
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
+int systemMetricForDpi(int index, UINT dpi) {
+  using Metric = int(WINAPI*)(int, UINT);
+  static const auto metric = user32Function<Metric>("GetSystemMetricsForDpi");
+  if (metric) return metric(index, dpi);
+  return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), 96);
+}
+
 RECT frameForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi) {
   using Adjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   static const auto adjust = user32Function<Adjust>("AdjustWindowRectExForDpi");

@@ -12,6 +12,9 @@ void ensurePerMonitorDpiAwareness();
 // The window's DPI (96 at 100 %).
 UINT dpiForWindow(HWND window);
 
+// GetSystemMetrics at `dpi` (SM_CXSMICON, say).
+int systemMetricForDpi(int index, UINT dpi);
+
 // The outer rectangle a frame of this style needs around `client`, at `dpi`.
 RECT frameForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi);
 

@@ -258,6 +258,29 @@ std::optional<MonitorInfo> TopWindow::currentMonitor() const {
   return m;
 }
 
+void TopWindow::reloadIcons(UINT dpi) {
+  // The title bar's and Alt+Tab's icons, sharp at the new scale; a program
+  // without the icon resource (a test) keeps what it has.
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  auto load = [instance](int width, int height) {
+    return static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+  };
+  HICON bigIcon = load(systemMetricForDpi(SM_CXICON, dpi), systemMetricForDpi(SM_CYICON, dpi));
+  HICON smallIcon =
+      load(systemMetricForDpi(SM_CXSMICON, dpi), systemMetricForDpi(SM_CYSMICON, dpi));
+  if (!bigIcon || !smallIcon) {
+    if (bigIcon) DestroyIcon(bigIcon);
+    if (smallIcon) DestroyIcon(smallIcon);
+    return;
+  }
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+  // The old ones are no longer shown: freed after the swap.
+  dpiIcon_.reset(bigIcon);
+  dpiSmallIcon_.reset(smallIcon);
+}
+
 bool TopWindow::isVisible() const { return hwnd_ && IsWindowVisible(hwnd_); }
 
 LRESULT CALLBACK TopWindow::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -304,6 +327,7 @@ LRESULT TopWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_DPICHANGED: {
+      reloadIcons(HIWORD(wp));
       // Keep the logical size on a monitor of another scale.
       const RECT* suggested = reinterpret_cast<const RECT*>(lp);
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,

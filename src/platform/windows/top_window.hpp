@@ -10,6 +10,7 @@
 
 #include "lib/backend.hpp"
 #include "lib/window_options.hpp"
+#include "platform/windows/com_ptr.hpp"
 
 namespace velmorane::win {
 
@@ -68,8 +69,13 @@ class TopWindow {
   DWORD style() const;
   DWORD exStyle() const;
 
+  void reloadIcons(UINT dpi);
+
   WindowOptions options_;
   Hooks hooks_;
+  // The program's icon drawn for this window's DPI, once it changed.
+  UniqueIcon dpiIcon_;
+  UniqueIcon dpiSmallIcon_;
   HWND hwnd_ = nullptr;
   bool onBottom_ = false;
   bool shownOnce_ = false;

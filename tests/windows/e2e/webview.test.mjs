@@ -49,7 +49,7 @@ describe('one run of the program', () => {
 
     const page = app.reports.slice(firstNavigation).filter(is('script', 1));
     assert.ok(page.some((r) => r.when === 'document-created' && r.text.includes('__VELMORANE__')), 'the bridge runs in the first page');
-    assert.deepEqual(app.reports.filter((r) => r.report === 'unimplemented'), []);
+    assert.deepEqual(app.reports.filter((r) => r.report === 'unimplemented' || r.report === 'wrongThread'), []);
     // Drawn at the window's own scale (not the monitor's and text size's).
     assert.equal(before.filter(is('scale', 1)).at(-1)?.value, 1);
   });
@@ -179,6 +179,8 @@ describe('one run of the program', () => {
     assert.equal((await app.call(1, PAGE, 'store.set', { rid, key: 'written', value: 'at quit' })).ok, true);
     app.send({ do: 'post', view: 1, source: PAGE, message: JSON.stringify({ id: 'quit', op: 'quit_app', args: {} }) });
     assert.equal(await app.exited, 0, app.stderr);
+    // In the whole run, nothing reached the runtime from another thread.
+    assert.deepEqual(app.reports.filter((r) => r.report === 'wrongThread'), []);
     const found = execFileSync('find', [process.env.WINEPREFIX, '-name', 'e2e-quit.json']).toString().trim().split('\n')[0];
     assert.ok(found && existsSync(found), 'the store file exists');
     assert.deepEqual(JSON.parse(readFileSync(found, 'utf8')).written, 'at quit');
@@ -244,6 +246,25 @@ describe('ends cleanly mid-creation', () => {
       const status = await app.exited;
       assert.equal(status, 0, app.stderr);
       assert.doesNotMatch(app.stderr, /exception|crash|page fault/i);
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
+describe('a runtime without the newer interfaces', () => {
+  test('no ControllerOptions3 and no ICoreWebView2_11: transparent before the first page all the same, and no engine menus', async () => {
+    const app = await start({ faults: ['without-ICoreWebView2_11', 'without-ICoreWebView2ControllerOptions3'] });
+    try {
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+      const firstNavigation = app.reports.findIndex(is('navigate', 1));
+      const before = app.reports.slice(0, firstNavigation);
+      assert.equal(before.filter(is('background', 1)).at(-1)?.a, 0, 'transparent before the first navigation');
+      // Menus that cannot be trimmed are not shown at all.
+      assert.equal(before.filter(is('settings', 1)).at(-1)?.contextMenus, false);
+      const menu = await app.ask({ do: 'contextMenu', view: 1, target: 'page' }, is('contextMenu', 1), 'the menu');
+      assert.equal(menu.shown, false);
+      assert.deepEqual(app.reports.filter((r) => r.report === 'unimplemented' || r.report === 'error'), []);
     } finally {
       await app.kill();
     }

@@ -233,6 +233,16 @@ Link& link() {
 
 void report(Json value) { link().send(value); }
 
+// The thread that made the environment: the runtime's objects answer only
+// there, and RPC_E_WRONG_THREAD anywhere else.
+std::atomic<DWORD> uiThread{0};
+
+HRESULT wrongThread(const char* method) {
+  if (uiThread == 0 || GetCurrentThreadId() == uiThread) return S_OK;
+  report({{"report", "wrongThread"}, {"method", method}});
+  return RPC_E_WRONG_THREAD;
+}
+
 HRESULT unimplemented(const char* method) {
   std::fprintf(stderr, "webview2-double: unimplemented %s\n", method);
   report({{"report", "unimplemented"}, {"method", method}});
@@ -241,12 +251,21 @@ HRESULT unimplemented(const char* method) {
 
 // --- COM objects ------------------------------------------------------------------------------
 
+// An older runtime lacks the newer interfaces: the faults
+// "without-ICoreWebView2_11" and "without-ICoreWebView2ControllerOptions3"
+// make the double answer as one does.
+bool withheld(REFIID riid) {
+  return (IsEqualIID(riid, IID_ICoreWebView2_11) && link().fault("without-ICoreWebView2_11")) ||
+         (IsEqualIID(riid, IID_ICoreWebView2ControllerOptions3) &&
+          link().fault("without-ICoreWebView2ControllerOptions3"));
+}
+
 template <class Stub>
 class Object : public Stub {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (!out) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || Stub::answers(riid)) {
+    if (IsEqualIID(riid, IID_IUnknown) || (Stub::answers(riid) && !withheld(riid))) {
       *out = static_cast<Stub*>(this);
       AddRef();
       return S_OK;
@@ -298,6 +317,7 @@ class Handlers {
     const auto copy = list_;  // a handler may remove itself
     for (const auto& entry : copy) entry.second->Invoke(args...);
   }
+  void clear() { list_.clear(); }
   bool empty() const { return list_.empty(); }
 
  private:
@@ -510,12 +530,14 @@ class ContentLoadingArgs final : public Object<Stub_ICoreWebView2ContentLoadingE
 class NavigationCompletedArgs final
     : public Object<Stub_ICoreWebView2NavigationCompletedEventArgs> {
  public:
-  NavigationCompletedArgs(bool success, UINT64 id) : success_(success), id_(id) {}
+  NavigationCompletedArgs(
+      bool success, UINT64 id,
+      COREWEBVIEW2_WEB_ERROR_STATUS failure = COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED)
+      : success_(success), id_(id), failure_(failure) {}
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* out) override { return flagOut(success_, out); }
   HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* out) override {
     if (!out) return E_POINTER;
-    *out = success_ ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN
-                    : COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
+    *out = success_ ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : failure_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* out) override {
@@ -527,6 +549,7 @@ class NavigationCompletedArgs final
  private:
   bool success_;
   UINT64 id_;
+  COREWEBVIEW2_WEB_ERROR_STATUS failure_;
 };
 
 class NewWindowArgs final : public Object<Stub_ICoreWebView2NewWindowRequestedEventArgs>,
@@ -840,9 +863,24 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   }
   ~WebView() override { views.erase(view_); }
   int number() const { return view_; }
+  // As the runtime's Close: every handler is released, and later calls fail.
   void closed() {
     closed_ = true;
     views.erase(view_);
+    starting_.clear();
+    frameStarting_.clear();
+    contentLoading_.clear();
+    completed_.clear();
+    frameCompleted_.clear();
+    resource_.clear();
+    newWindow_.clear();
+    message_.clear();
+    failed_.clear();
+    closeRequested_.clear();
+    sourceChanged_.clear();
+    historyChanged_.clear();
+    titleChanged_.clear();
+    contextMenu_.clear();
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
@@ -852,12 +890,14 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
     return copyOut(source_.empty() ? L"about:blank" : source_, out);
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2::Navigate"); FAILED(hr)) return hr;
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     if (!uri) return E_INVALIDARG;
     navigate(uri, false);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
+    if (HRESULT hr = wrongThread("ICoreWebView2::Reload"); FAILED(hr)) return hr;
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     if (!source_.empty()) navigate(source_, false);
     return S_OK;
@@ -871,6 +911,9 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2::AddScriptToExecuteOnDocumentCreated"); FAILED(hr))
+      return hr;
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     if (!script) return E_INVALIDARG;
     const std::wstring id = std::to_wstring(++scriptSerial_);
     scripts_.emplace_back(id, script);
@@ -891,6 +934,7 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   }
   HRESULT STDMETHODCALLTYPE
   ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2::ExecuteScript"); FAILED(hr)) return hr;
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     if (!script) return E_INVALIDARG;
     report({{"report", "script"}, {"view", view_}, {"when", "execute"}, {"text", utf8(script)}});
@@ -902,6 +946,9 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   }
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2::AddWebResourceRequestedFilter"); FAILED(hr))
+      return hr;
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     if (!uri) return E_INVALIDARG;
     filters_.emplace_back(uri, context);
     report({{"report", "filter"},
@@ -922,6 +969,8 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
 
 #define VELMORANE_EVENT(Name, Handler, list)                                             \
   HRESULT STDMETHODCALLTYPE add_##Name(Handler* h, EventRegistrationToken* t) override { \
+    if (HRESULT hr = wrongThread("ICoreWebView2::add_" #Name); FAILED(hr)) return hr;    \
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);                         \
     return list.add(h, t);                                                               \
   }                                                                                      \
   HRESULT STDMETHODCALLTYPE remove_##Name(EventRegistrationToken t) override {           \
@@ -1055,7 +1104,13 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
             {"view", view_},
             {"uri", utf8(uri.c_str())},
             {"cancelled", cancelled}});
-    if (cancelled) return;
+    if (cancelled) {
+      // The runtime completes a cancelled navigation too, unsuccessfully.
+      auto completed = make<NavigationCompletedArgs>(
+          false, id, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+      completed_.raise(static_cast<ICoreWebView2*>(this), completed.get());
+      return;
+    }
     auto self = ComPtr<WebView>::retain(this);
     request(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT, [self, uri, id](int status) {
       if (self->closed_) return;
@@ -1165,6 +1220,7 @@ class Controller final : public Object<Stub_ICoreWebView2Controller3> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2Controller::put_IsVisible"); FAILED(hr)) return hr;
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     visible_ = value;
     report({{"report", "visible"}, {"view", view_}, {"value", value != FALSE}});
@@ -1176,6 +1232,7 @@ class Controller final : public Object<Stub_ICoreWebView2Controller3> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2Controller::put_Bounds"); FAILED(hr)) return hr;
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     bounds_ = r;
     report({{"report", "bounds"}, {"view", view_}, {"rect", {r.left, r.top, r.right, r.bottom}}});
@@ -1335,6 +1392,9 @@ class Environment final : public Object<Stub_ICoreWebView2Environment10> {
   HRESULT createController(HWND parent, ICoreWebView2ControllerOptions* options,
                            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     if (!handler) return E_POINTER;
+    if (HRESULT hr = wrongThread("ICoreWebView2Environment::CreateCoreWebView2Controller");
+        FAILED(hr))
+      return hr;
     if (!IsWindow(parent)) return E_INVALIDARG;
     if (link().fault("controller-refused")) return E_UNEXPECTED;
     const int view = ++controllerSerial;
@@ -1549,6 +1609,7 @@ DoubleCreateEnvironment(PCWSTR, PCWSTR userDataFolder, ICoreWebView2EnvironmentO
                         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   if (!handler) return E_POINTER;
   if (!link().start()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  uiThread = GetCurrentThreadId();
   Json environment = {{"report", "environment"},
                       {"userDataFolder", utf8(userDataFolder)},
                       {"arguments", ""},
