@@ -946,6 +946,11 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"a task deleted here, edited there", R"({"tasks": [{"id": "a", "n": 1}]})",
                   R"({"tasks": []})", R"({"tasks": [{"id": "a", "n": 2}]})", nullptr},
         MergeCase{"lists without ids", R"({"l": [1]})", R"({"l": [1, 2]})", R"({"l": [1, 3]})",
+                  nullptr},
+        // Neither copy found a file: both started a list.
+        MergeCase{"a list both started", R"({})", R"({"tasks": [{"id": "o"}]})",
+                  R"({"tasks": [{"id": "t"}]})", R"({"tasks": [{"id": "t"}, {"id": "o"}]})"},
+        MergeCase{"a value both set", R"({})", R"({"layout": "a"})", R"({"layout": "b"})",
                   nullptr}),
     [](const auto& param) { return test::caseName(param.index, param.param.what); });
 
