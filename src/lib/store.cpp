@@ -463,6 +463,16 @@ bool JsonStore::takeInOtherChanges(const Json& base, Json& snapshot) {
   if (read.kind == StoreFileRead::Kind::regular) theirs = parseJsonWithinDepth(read.bytes);
   if (!theirs || !theirs->is_object()) {
     if (read.kind == StoreFileRead::Kind::missing) return false;
+    if (read.kind == StoreFileRead::Kind::regular || read.kind == StoreFileRead::Kind::tooLarge) {
+      // Damaged or too large since: kept aside as a read would, and this
+      // copy's content takes its place.
+      {
+        std::lock_guard lock(mutex_);
+        pendingAside_ = read.kind == StoreFileRead::Kind::tooLarge ? "too-large" : "damaged";
+      }
+      keepAside();
+      return false;
+    }
     throw std::runtime_error(name +
                              " was changed by another program and cannot be read now; it "
                              "is left as it is, so this change was not saved");

@@ -1004,6 +1004,20 @@ TEST_F(StoreTest, AConflictingChangeIsRefusedAndTheOtherCopysFileIsRead) {
             Json::parse(R"({"layout": "compact"})"));
 }
 
+TEST_F(StoreTest, AFileDamagedSinceItWasReadIsKeptAsideBeforeTheWrite) {
+  writeFile(folder_ / "settings.json", R"({"layout": "horizontal"})");
+  JsonStore store(folder_ / "settings.json", std::nullopt);
+  fs::remove(folder_ / "settings.json");
+  writeFile(folder_ / "settings.json", "{damaged by someone");
+  store.set("layout", "vertical");
+  EXPECT_FALSE(store.saveNow());
+  EXPECT_EQ(Json::parse(readFile(folder_ / "settings.json")),
+            Json::parse(R"({"layout": "vertical"})"));
+  const auto copies = damagedCopies(folder_, "settings.json");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies.begin()->second, "{damaged by someone");
+}
+
 TEST_F(StoreTest, AContentTheReaderWouldRefuseIsNotWritten) {
   writeFile(folder_ / "tasks.json", R"({"tasks": []})");
   JsonStore store(folder_ / "tasks.json", std::nullopt);
