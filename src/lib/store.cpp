@@ -158,9 +158,16 @@ std::optional<Json> mergeValue(const Json* base, const Json* ours, const Json* t
   auto copy = [](const Json* v) { return v ? std::optional<Json>(*v) : std::nullopt; };
   if (same(ours, base)) return copy(theirs);
   if (same(theirs, base) || same(ours, theirs)) return copy(ours);
-  // Both changed it, each its own way: only containers present in all three
-  // can still be merged part by part.
-  if (!base || !ours || !theirs || depth > kMaxJsonDepth) throw Conflict{};
+  // Both changed it, each its own way: only containers on both sides can
+  // still be merged part by part (one both added counts as empty before).
+  if (!ours || !theirs || depth > kMaxJsonDepth) throw Conflict{};
+  if (!base) {
+    if (ours->is_object() && theirs->is_object())
+      return mergeObjects(Json::object(), *ours, *theirs, depth);
+    if (isIdList(*ours) && isIdList(*theirs))
+      return mergeIdLists(Json::array(), *ours, *theirs, depth);
+    throw Conflict{};
+  }
   if (base->is_object() && ours->is_object() && theirs->is_object())
     return mergeObjects(*base, *ours, *theirs, depth);
   if (isIdList(*base) && isIdList(*ours) && isIdList(*theirs))
@@ -456,6 +463,16 @@ bool JsonStore::takeInOtherChanges(const Json& base, Json& snapshot) {
   if (read.kind == StoreFileRead::Kind::regular) theirs = parseJsonWithinDepth(read.bytes);
   if (!theirs || !theirs->is_object()) {
     if (read.kind == StoreFileRead::Kind::missing) return false;
+    if (read.kind == StoreFileRead::Kind::regular || read.kind == StoreFileRead::Kind::tooLarge) {
+      // Damaged or too large since: kept aside as a read would, and this
+      // copy's content takes its place.
+      {
+        std::lock_guard lock(mutex_);
+        pendingAside_ = read.kind == StoreFileRead::Kind::tooLarge ? "too-large" : "damaged";
+      }
+      keepAside();
+      return false;
+    }
     throw std::runtime_error(name +
                              " was changed by another program and cannot be read now; it "
                              "is left as it is, so this change was not saved");

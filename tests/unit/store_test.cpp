@@ -946,6 +946,11 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"a task deleted here, edited there", R"({"tasks": [{"id": "a", "n": 1}]})",
                   R"({"tasks": []})", R"({"tasks": [{"id": "a", "n": 2}]})", nullptr},
         MergeCase{"lists without ids", R"({"l": [1]})", R"({"l": [1, 2]})", R"({"l": [1, 3]})",
+                  nullptr},
+        // Neither copy found a file: both started a list.
+        MergeCase{"a list both started", R"({})", R"({"tasks": [{"id": "o"}]})",
+                  R"({"tasks": [{"id": "t"}]})", R"({"tasks": [{"id": "t"}, {"id": "o"}]})"},
+        MergeCase{"a value both set", R"({})", R"({"layout": "a"})", R"({"layout": "b"})",
                   nullptr}),
     [](const auto& param) { return test::caseName(param.index, param.param.what); });
 
@@ -997,6 +1002,20 @@ TEST_F(StoreTest, AConflictingChangeIsRefusedAndTheOtherCopysFileIsRead) {
   EXPECT_TRUE(save(rid));
   EXPECT_EQ(Json::parse(readFile(folder_ / "settings.json")),
             Json::parse(R"({"layout": "compact"})"));
+}
+
+TEST_F(StoreTest, AFileDamagedSinceItWasReadIsKeptAsideBeforeTheWrite) {
+  writeFile(folder_ / "settings.json", R"({"layout": "horizontal"})");
+  JsonStore store(folder_ / "settings.json", std::nullopt);
+  fs::remove(folder_ / "settings.json");
+  writeFile(folder_ / "settings.json", "{damaged by someone");
+  store.set("layout", "vertical");
+  EXPECT_FALSE(store.saveNow());
+  EXPECT_EQ(Json::parse(readFile(folder_ / "settings.json")),
+            Json::parse(R"({"layout": "vertical"})"));
+  const auto copies = damagedCopies(folder_, "settings.json");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies.begin()->second, "{damaged by someone");
 }
 
 TEST_F(StoreTest, AContentTheReaderWouldRefuseIsNotWritten) {
