@@ -1,8 +1,8 @@
 import type { Language } from '../bs';
 import { numberText, textsOf, type TextTable } from '../texts';
-import type { Platform, PlatformTexts } from './platformTexts';
+import { PLATFORM_TEXTS, type Platform, type PlatformTexts } from './platformTexts';
 import type { SettingsRecord } from './record';
-import type { SettingsTab } from './settingsChoices';
+import { SETTINGS_STATUS, type SettingsTab } from './settingsChoices';
 
 interface ChoiceText {
   label: string;
@@ -80,11 +80,6 @@ export interface SettingsTexts {
   shippedWithHost: string;
 }
 
-const offline = (voice: string, folder: string) =>
-  'It runs entirely offline. BS dates come from conversion tables bundled in the app, the bell is synthesised as '
-  + `it plays, and the time is spoken by ${voice}. There is no account, no network request and no telemetry: `
-  + `your settings and tasks stay in two plain JSON files under ${folder}.`;
-
 const en: SettingsTexts = {
   loading: 'Loading settings…',
   title: 'Velmorane Settings',
@@ -148,35 +143,11 @@ const en: SettingsTexts = {
   colourCodeHint: 'As #rrggbb',
   backgroundOpacity: 'Background opacity',
   opacityHint: 'The widget becomes fully opaque while the mouse is over it.',
-  status: {
-    voiceSpeaking: 'Speaking…',
-    voiceSpoke: 'Spoke using a local system voice.',
-    voiceMissing: 'No speech engine available in this webview.',
-    bellRang: 'Rang the bell.',
-    bellMissing: 'No audio engine available in this webview.',
-    appearanceReset: 'Appearance reset to defaults.',
-    writeFailed: 'Could not save that change.',
-  },
+  // The English texts are the window's own, as it has always shown them.
+  status: SETTINGS_STATUS,
   chiming: (strikes) => `Chiming ${strikes} ${strikes === 1 ? 'time' : 'times'}, then announcing.`,
   voiceFailed: (error) => `The voice could not speak (${error}).`,
-  platform: {
-    windows: {
-      startupHint: 'Launch Velmorane when Windows starts',
-      startupAdded: 'Added to Windows startup.',
-      startupRemoved: 'Removed from Windows startup.',
-      startupFailed: 'Could not change the Windows startup setting.',
-      reminderHint: 'Once a day, a notification from the tray icon when tasks are due today or overdue',
-      aboutOffline: offline('a voice already installed in Windows', 'your own AppData folder'),
-    },
-    linux: {
-      startupHint: 'Launch Velmorane when you log in',
-      startupAdded: 'Added to the programs started at login.',
-      startupRemoved: 'Removed from the programs started at login.',
-      startupFailed: 'Could not change the launch-at-login setting.',
-      reminderHint: 'Once a day, a desktop notification when tasks are due today or overdue',
-      aboutOffline: offline('a voice already installed on this computer', 'your own data folder'),
-    },
-  },
+  platform: PLATFORM_TEXTS,
   aboutLead:
     'Velmorane is a small always-on-top desk widget for the Nepali calendar. It shows today’s Bikram Sambat date beside the clock, opens a full BS month view when the date is clicked, counts the hour out on a bell, and keeps a task list whose deadlines tint the bell — so a missed one is visible without opening anything.',
   application: 'Application',
