@@ -91,34 +91,35 @@ const CONTROL_STEPS = [
       && w.rootClass.split(' ').includes('widget--nepali') && !/[0-9]/.test(w.date) && /[०-९]/.test(w.date),
   },
   {
-    control: '"Hourly chime"',
-    act: (b) => click(b, toggleBox('Hourly chime')),
+    // From here on the window itself speaks Nepali.
+    control: '"Hourly chime", in Nepali',
+    act: (b) => click(b, toggleBox('हरेक घण्टाको घण्टी')),
     change: { hourlySpeaking: true },
   },
   {
     control: '"Background colour"',
-    act: (b) => setInputValue(b, colourInput('Background colour'), '#336699'),
+    act: (b) => setInputValue(b, colourInput('पृष्ठभूमिको रङ'), '#336699'),
     change: { backgroundColor: '#336699' },
     widget: (w) => w.background === 'rgba(51, 102, 153, 0.65)',
   },
   {
     control: '"Text colour"',
-    act: (b) => setInputValue(b, colourInput('Text colour'), '#ffcc00'),
+    act: (b) => setInputValue(b, colourInput('अक्षरको रङ'), '#ffcc00'),
     change: { foregroundColor: '#ffcc00' },
     widget: (w) => w.foreground === '#ffcc00',
   },
   {
     control: '"Reset appearance" (keeps the clock, weekday, language and chime)',
-    act: (b) => click(b, button('Reset appearance')),
+    act: (b) => click(b, button('रूप पहिलेकै बनाउनुहोस्')),
     change: { backgroundColor: '#1e1e2e', foregroundColor: '#f5f5f5', backgroundOpacity: 0.65, layout: 'default' },
     widget: (w) => w.rootClass.split(' ').includes('widget--default') && w.background === 'rgba(30, 30, 46, 0.65)'
       && w.foreground === '#f5f5f5' && DEVANAGARI_ONLY.test(w.time),
     size: [220, 86],
-    status: 'Appearance reset to defaults.',
+    status: 'रूप पहिलेकै बनाइयो।',
   },
   {
     control: '"Nepali display" off',
-    act: (b) => click(b, toggleBox('Nepali display')),
+    act: (b) => click(b, toggleBox('नेपाली देखावट')),
     change: { nepaliDisplay: false },
     widget: (w) => /^15:3\d$/.test(w.time) && !w.rootClass.includes('widget--nepali')
       && w.date === 'Mon, Baisakh 1, 2082',
