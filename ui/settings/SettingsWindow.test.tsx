@@ -301,7 +301,7 @@ describe('tests and tabs', () => {
     await openWindow();
     fireEvent.click(screen.getByRole('tab', { name: 'About' }));
     expect(fireEvent.click(screen.getByText('Preact 10.29.8'))).toBe(false);
-    expect(fake.callsOf('open_external')).toEqual([{ url: 'https://preactjs.com' }]);
+    expect(fake.callsOf('open_external')).toEqual([{ url: 'https://preactjs.com/' }]);
   });
 
   it('closes its own window', async () => {

@@ -16,15 +16,15 @@ export const PAGE_NOTICES: readonly Notice[] = [
     licence: 'Icons CC BY 4.0, fonts SIL OFL 1.1, code MIT',
     home: 'https://fontawesome.com/license/free',
   },
-  { name: 'Preact', version: '10.29.8', licence: 'MIT', home: 'https://preactjs.com' },
+  { name: 'Preact', version: '10.29.8', licence: 'MIT', home: 'https://preactjs.com/' },
   { name: 'Astronomy Engine', version: '2.1.19', licence: 'MIT', home: 'https://github.com/cosinekitty/astronomy' },
 ];
 
 /** What the host is built with or loads on each system. */
 export const HOST_NOTICES: Readonly<Record<Platform, readonly Notice[]>> = {
   linux: [
-    { name: 'GTK 3', licence: 'LGPL-2.1-or-later', home: 'https://www.gtk.org' },
-    { name: 'WebKitGTK 4.1', licence: 'LGPL-2.1 and BSD-2-Clause', home: 'https://webkitgtk.org' },
+    { name: 'GTK 3', licence: 'LGPL-2.1-or-later', home: 'https://www.gtk.org/' },
+    { name: 'WebKitGTK 4.1', licence: 'LGPL-2.1 and BSD-2-Clause', home: 'https://webkitgtk.org/' },
     { name: 'GLib', licence: 'LGPL-2.1-or-later', home: 'https://gitlab.gnome.org/GNOME/glib' },
     { name: 'libdbusmenu-glib', licence: 'LGPL-3.0 or LGPL-2.1', home: 'https://launchpad.net/libdbusmenu' },
     { name: 'Brotli', licence: 'MIT', home: 'https://github.com/google/brotli' },
@@ -45,6 +45,6 @@ export const HOST_NOTICES: Readonly<Record<Platform, readonly Notice[]>> = {
       licence: 'GPL-3.0 with the GCC Runtime Library Exception',
       home: 'https://gcc.gnu.org/onlinedocs/libstdc++/manual/license.html',
     },
-    { name: 'MinGW-w64 runtime and winpthreads', licence: 'ZPL-2.1 and MIT', home: 'https://www.mingw-w64.org' },
+    { name: 'MinGW-w64 runtime and winpthreads', licence: 'ZPL-2.1 and MIT', home: 'https://www.mingw-w64.org/' },
   ],
 };

@@ -1,6 +1,7 @@
 import { useState } from 'preact/hooks';
 import { localiseDigits, type Language } from '../bs';
 import { STATUS_FILTERS, type StatusFilter, type TaskCounts } from './taskEntries';
+import { Icon } from './cardParts';
 import { tasksTexts } from './tasksTexts';
 
 export interface DateRange {
@@ -44,13 +45,15 @@ export function TaskFilters(props: {
       </div>
       <button
         type="button"
-        class="tasks__btn tasks__btn--quiet tasks__range-toggle"
+        class="task__action tasks__range-toggle"
+        title={texts.rangeToggle}
+        aria-label={texts.rangeToggle}
         aria-expanded={showRange ? 'true' : 'false'}
         aria-controls="tasks-range"
         disabled={hasRange}
         onClick={() => setUnfolded((open) => !open)}
       >
-        {texts.rangeToggle}
+        <Icon name="fa-sliders" />
       </button>
       <div class="tasks__range" id="tasks-range" hidden={!showRange}>
         <label class="tasks__field">
