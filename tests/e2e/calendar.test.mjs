@@ -70,6 +70,8 @@ const LANGUAGES = [
     weekdays: ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'],
     footerDate: 'Monday · 14 Apr 2025',
     footerTasks: '1 task',
+    nextMonth: 'Next month',
+    previousMonth: 'Previous month',
   },
   {
     language: 'Nepali',
@@ -82,6 +84,8 @@ const LANGUAGES = [
     weekdays: ['आइत', 'सोम', 'मंगल', 'बुध', 'बिहि', 'शुक्र', 'शनि'],
     footerDate: 'सोमबार · 14 Apr 2025',
     footerTasks: '१ काम',
+    nextMonth: 'अर्को महिना',
+    previousMonth: 'अघिल्लो महिना',
   },
 ];
 
@@ -108,12 +112,12 @@ for (const row of LANGUAGES) {
         assertEqual(opened.expanded, 'true', 'aria-expanded while open');
         await waitForGeometry(browser, { width: 248, height: 406, y: 40 }, 'size while open');
 
-        await clickOn(browser, '.calendar__nav[aria-label="Next month"]');
+        await clickOn(browser, `.calendar__nav[aria-label="${row.nextMonth}"]`);
         const next = await waitForTitle(browser, row.next);
         assertEqual([next.cells, next.today, next.dots], [42, [], {}], 'next month');
-        await clickOn(browser, '.calendar__nav[aria-label="Previous month"]');
+        await clickOn(browser, `.calendar__nav[aria-label="${row.previousMonth}"]`);
         await waitForTitle(browser, row.title);
-        await clickOn(browser, '.calendar__nav[aria-label="Previous month"]');
+        await clickOn(browser, `.calendar__nav[aria-label="${row.previousMonth}"]`);
         const previous = await waitForTitle(browser, row.previous);
         assertEqual(previous.cells, 42, 'cells of the previous month');
         await clickOn(browser, '.calendar__title');

@@ -1,4 +1,5 @@
 import type { ComponentChildren } from 'preact';
+import type { Language } from '../bs';
 import { REST_COLUMN, canShowNext, canShowPrevious, shiftMonth, type ViewedMonth } from './month';
 
 function NavButton({ label, icon, extraClass = '', disabled, onClick }: {
@@ -30,28 +31,37 @@ export interface MonthHeaderProps {
   title: ComponentChildren;
   onTitle: () => void;
   onClose: () => void;
+  /** The language of the buttons' names. */
+  language?: Language;
 }
 
+const HEADER_TEXTS: Readonly<Record<Language, Readonly<Record<'previous' | 'next' | 'today' | 'close', string>>>> =
+  Object.freeze({
+    en: { previous: 'Previous month', next: 'Next month', today: 'Go to the current month', close: 'Close the calendar' },
+    np: { previous: 'अघिल्लो महिना', next: 'अर्को महिना', today: 'यो महिनामा जानुहोस्', close: 'पात्रो बन्द गर्नुहोस्' },
+  });
+
 /** A BS month view's header: previous, the title, next, close. */
-export function MonthHeader({ viewed, onShift, title, onTitle, onClose }: MonthHeaderProps) {
+export function MonthHeader({ viewed, onShift, title, onTitle, onClose, language = 'en' }: MonthHeaderProps) {
+  const texts = HEADER_TEXTS[language];
   return (
     <header class="calendar__header">
       <NavButton
-        label="Previous month"
+        label={texts.previous}
         icon="fa-chevron-left"
         disabled={!canShowPrevious(viewed)}
         onClick={() => onShift(shiftMonth(viewed, -1))}
       />
-      <button type="button" class="calendar__title" title="Go to the current month" onClick={onTitle}>
+      <button type="button" class="calendar__title" title={texts.today} onClick={onTitle}>
         {title}
       </button>
       <NavButton
-        label="Next month"
+        label={texts.next}
         icon="fa-chevron-right"
         disabled={!canShowNext(viewed)}
         onClick={() => onShift(shiftMonth(viewed, 1))}
       />
-      <NavButton label="Close the calendar" icon="fa-xmark" extraClass=" calendar__nav--close" onClick={onClose} />
+      <NavButton label={texts.close} icon="fa-xmark" extraClass=" calendar__nav--close" onClick={onClose} />
     </header>
   );
 }

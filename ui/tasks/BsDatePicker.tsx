@@ -84,6 +84,7 @@ export function BsDatePicker(props: {
         viewed={viewed}
         onShift={setViewed}
         title={monthTitle(viewed, language)}
+        language={language}
         onTitle={() => todayMonth && setViewed(todayMonth)}
         onClose={onClose}
       />

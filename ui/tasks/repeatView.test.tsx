@@ -66,8 +66,8 @@ describe('BS date entry', () => {
     await openWindow(true);
     fireEvent.click(screen.getByRole('button', { name: 'वि.सं. पात्रोमा छान्नुहोस्' }));
     const picker = screen.getByRole('dialog', { name: 'वि.सं. मिति छान्नुहोस्' });
-    expect(within(picker).getByTitle('Go to the current month').textContent).toBe('बैशाख २०८१');
-    fireEvent.click(within(picker).getByRole('button', { name: 'Next month' }));
+    expect(within(picker).getByTitle('यो महिनामा जानुहोस्').textContent).toBe('बैशाख २०८१');
+    fireEvent.click(within(picker).getByRole('button', { name: 'अर्को महिना' }));
     fireEvent.click(within(picker).getByText('३२'));
     expect(screen.queryByRole('dialog', { name: 'वि.सं. मिति छान्नुहोस्' })).toBeNull();
     expect([adField().value, bsField().value]).toEqual(['२०२४-०६-१४', '२०८१-०२-३२']);

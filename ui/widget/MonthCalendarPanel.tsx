@@ -233,7 +233,13 @@ export function MonthCalendarPanel({
 
   return (
     // A section, so its header and footer belong to the panel, not the page.
-    <section ref={section} class="calendar" aria-label="Nepali calendar" tabIndex={-1}>
+    <section
+      ref={section}
+      class="calendar"
+      aria-label={language === 'np' ? 'नेपाली पात्रो' : 'Nepali calendar'}
+      lang={language === 'np' ? 'ne' : undefined}
+      tabIndex={-1}
+    >
       <MonthHeader
         viewed={viewed}
         onShift={setViewed}
@@ -245,6 +251,7 @@ export function MonthCalendarPanel({
         }
         onTitle={goToday}
         onClose={onClose}
+        language={language}
       />
       {grid.ok ? (
         <>
