@@ -1,5 +1,5 @@
-// The settings and tasks windows with axe-core and the keyboard alone, on the
-// real binary: axe finds no serious or critical fault in any view (English,
+// The widget, the settings and tasks windows with axe-core and the keyboard alone,
+// on the real binary: axe finds no serious or critical fault in any view (English,
 // Nepali, dark), and every function is reached with real key presses, the
 // focus never dropping to the page body.
 import { readFileSync } from 'node:fs';
@@ -245,3 +245,28 @@ test('at 200 % both windows reflow: nothing is cut, nothing scrolls sideways', a
     assertEqual(await clipped(browser, ['.tasks__input', '.tasks__btn', '.tasks__chip']), [], 'tasks');
   });
 });
+
+for (const variant of [{ name: 'English' }, { name: 'Nepali', nepali: true }, { name: 'dark', dark: true }]) {
+  test(`axe finds nothing serious in the widget at rest and with its calendar open, every mark on (${variant.name})`, async () => {
+    resetData();
+    writeStoreFile('settings.json', 'settings', {
+      ...DEFAULT_SETTINGS_RECORD, nepaliDisplay: Boolean(variant.nepali), showAdInCalendar: true, showTithiInCalendar: true,
+    });
+    writeStoreFile('tasks.json', 'tasks', TWENTY);
+    const browser = await launch({ wrapper: variant.dark ? ['/usr/bin/env', 'GTK_THEME=Adwaita:dark'] : [] });
+    try {
+      await waitFor(browser, () => browser.execute(() => document.querySelector('.widget__date') !== null), 'no widget');
+      await expectClean(browser, 'the widget at rest');
+      await waitFor(browser, () => browser.execute(
+        (want) => document.documentElement.lang === want, variant.nepali ? 'ne' : 'en'), 'the page is not marked in its language');
+      await browser.execute(() => document.querySelector('.widget__date').click());
+      await waitFor(browser, () => browser.execute(
+        () => document.querySelector('.calendar__tithi') !== null && document.querySelector('.calendar__day[title]') !== null,
+      ), 'the calendar has no marks', 30_000);
+      await expectClean(browser, 'the widget with its calendar open');
+    } finally {
+      await quit(browser);
+      resetData();
+    }
+  });
+}

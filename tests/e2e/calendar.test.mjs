@@ -163,7 +163,7 @@ test('from the keyboard: the arrows walk the days and months, the footer follows
     // Today's cell is the grid's one tab stop.
     await browser.execute(() => document.querySelector('[role="grid"] [tabindex="0"]').focus());
     const focused = () => browser.execute(() => ({
-      label: document.activeElement.getAttribute('aria-label'),
+      label: document.activeElement.querySelector('.visually-hidden')?.textContent,
       footer: document.querySelector('.calendar__footer-date').textContent,
       title: document.querySelector('.calendar__title-bs').textContent,
     }));

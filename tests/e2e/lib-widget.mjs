@@ -155,6 +155,8 @@ export function clippedTexts(browser) {
       const element = node.parentElement;
       const style = getComputedStyle(element);
       if (style.visibility === 'hidden' || style.display === 'none') continue;
+      // Text for screen readers only is meant to be off screen.
+      if (element.closest('.visually-hidden')) continue;
       canvas.font = style.font;
       const metrics = canvas.measureText(node.textContent);
       const probe = document.createElement('span');

@@ -56,14 +56,14 @@ describe('MonthCalendarPanel', () => {
     // Baisakh 1, 2082 is a Monday: one blank before, 31 days, 10 blanks after.
     expect(cells[0]?.tagName).toBe('SPAN');
     expect(cells[0]?.textContent).toBe('');
-    expect(cells[1]?.textContent).toBe('1');
+    expect(cells[1]?.firstChild?.textContent).toBe('1');
     expect($$('.calendar__day')).toHaveLength(31);
   });
 
   it('marks today, the rest days and the days with open tasks', () => {
     const { $$, day } = show();
     expect(day('1').className).toBe('calendar__cell calendar__day calendar__day--today');
-    expect($$('.calendar__day--rest').map((c) => c.textContent)).toEqual(['6', '13', '20', '27']);
+    expect($$('.calendar__day--rest').map((c) => c.firstChild?.textContent)).toEqual(['6', '13', '20', '27']);
     // The blank cell in column 6 of the last row carries no rest class.
     const cells = $$('.calendar__grid .calendar__cell');
     expect(cells[41]?.className).toBe('calendar__cell');
@@ -255,11 +255,13 @@ describe('MonthCalendarPanel for the keyboard and a screen reader', () => {
     expect(grid.querySelectorAll('[role="row"]')).toHaveLength(7);
     // Its festivals come once they are reckoned.
     await waitFor(() =>
-      expect(day('1').getAttribute('aria-label')).toBe(
+      expect(day('1').querySelector('.visually-hidden')?.textContent).toBe(
         'Baisakh 1, 2082, Monday, 14 Apr 2025, today, New Year · public holiday, 1 task',
       ),
     );
-    expect(day('2').getAttribute('aria-label')).toBe('Baisakh 2, 2082, Tuesday, 15 Apr 2025');
+    expect(day('2').querySelector('.visually-hidden')?.textContent).toBe('Baisakh 2, 2082, Tuesday, 15 Apr 2025');
+    // The cell is named by that text alone: the number the eye sees is hidden from the reader.
+    expect(screen.getByRole('gridcell', { name: 'Baisakh 2, 2082, Tuesday, 15 Apr 2025' })).toBe(day('2'));
     expect(day('1').getAttribute('aria-current')).toBe('date');
     expect(day('2').getAttribute('aria-current')).toBeNull();
     // One tab stop: today.

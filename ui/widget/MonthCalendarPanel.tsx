@@ -208,14 +208,15 @@ export function MonthCalendarPanel({
         class={dayCellClass(cell.key, index % 7, todayKey, selected, isNationalHoliday(dayFestivals))}
         aria-selected={isSelected ? 'true' : 'false'}
         aria-current={cell.key === todayKey ? 'date' : undefined}
-        aria-label={label}
         title={cellTitle === '' ? undefined : cellTitle}
         onFocus={() => setFocused(cell.key)}
         onClick={() => toggle(cell.key)}
         onPointerEnter={() => setHovered(cell.key)}
         onPointerLeave={() => setHovered((current) => (current === cell.key ? null : current))}
       >
-        {localiseNumber(cell.day, language)}
+        {/* The day's number for the eye; its full name for a screen reader, which names the cell by it. */}
+        <span aria-hidden="true">{localiseNumber(cell.day, language)}</span>
+        <span class="visually-hidden">{label}</span>
         {adLabels?.[index] && <AdLabel label={adLabels[index]} />}
         {showTithi && lunarDay && <TithiMark day={lunarDay} language={language} />}
         {dayFestivals.length > 0 && (

@@ -5,6 +5,7 @@ import { festivalLine, useFestivals } from '../festivals';
 import { lunarLine, useLunarDays } from '../lunar';
 import { useDailyReminder } from '../reminder';
 import { useSettings } from '../settings';
+import { useDocumentLanguage } from '../texts';
 import { bellAlertState, dateFromDayKey, dayKeyFromDate, summarizeTasks, watchTasks } from '../tasks';
 import {
   bellButtonClass,
@@ -41,6 +42,8 @@ export function WidgetWindow() {
   const { trayIcon, textScale } = useHostPlatform(hovered);
 
   const language = settings.nepaliDisplay ? 'np' : 'en';
+  // A screen reader reads the page in the voice of its language.
+  useDocumentLanguage(language);
   const horizontal = settings.layout === 'horizontal';
   const zone = settings.clockZone;
   const { now, time, meridiem, nepaliDate, zoneTag } = useMinuteClock(
