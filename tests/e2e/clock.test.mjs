@@ -170,7 +170,7 @@ test('after a resume across midnight the date line, the calendar\'s today and th
         ]),
         await watchFor(browser, 'main', [
           { selector: '.widget__date', text: 'Baisakh 2, 2082' },
-          { selector: '.calendar__day--today', text: '2' },
+          { selector: '.calendar__day--today > :first-child', text: '2' },
           { selector: '.calendar__footer-date', text: 'Tuesday · 15 Apr 2025' },
           { selector: '.widget__icon-btn--alert-overdue' },
         ]),
