@@ -266,22 +266,27 @@ function mapState(id) {
 
 // GDK_DPI_SCALE stands for the desktop's text scaling factor: WebKit zooms
 // the page by it, and the window grows by as much.
+// At 200 % the open calendar needs 496 × 812, more than the test screen's 800
+// rows: there the closed widget is checked, and the panel at 175 %.
 for (const { scale, closed, open } of [
-  { scale: 1.25, closed: { width: 275, height: 108 }, open: { width: 310, height: 418 } },
-  { scale: 2, closed: { width: 440, height: 172 }, open: { width: 496, height: 668 } },
+  { scale: 1.25, closed: { width: 275, height: 108 }, open: { width: 310, height: 508 } },
+  { scale: 1.75, closed: { width: 385, height: 151 }, open: { width: 434, height: 711 } },
+  { scale: 2, closed: { width: 440, height: 172 }, open: null },
 ]) {
-  test(`at ${scale * 100} % text the window grows to ${closed.width} × ${closed.height} and no text is cut, panel closed or open`, async () => {
+  test(`at ${scale * 100} % text the window grows to ${closed.width} × ${closed.height} and no text is cut${open ? ', panel closed or open' : ''}`, async () => {
     resetData();
     const browser = await launch({ wrapper: ['/usr/bin/env', `GDK_DPI_SCALE=${scale}`] });
     try {
       await waitForGeometry(browser, closed, 'closed size');
       const problems = (await clippedTexts(browser)).map((p) => `closed: ${p}`);
-      // From script: the page's points are zoomed, so screen points would miss.
-      await clickInPage(browser, '.widget__date');
-      await waitForGeometry(browser, open, 'open size');
-      await sleep(400); // the panel's rise
-      screenshot(`text-${scale * 100}-open`);
-      problems.push(...(await clippedTexts(browser)).map((p) => `open: ${p}`));
+      if (open) {
+        // From script: the page's points are zoomed, so screen points would miss.
+        await clickInPage(browser, '.widget__date');
+        await waitForGeometry(browser, open, 'open size');
+        await sleep(400); // the panel's rise
+        screenshot(`text-${scale * 100}-open`);
+        problems.push(...(await clippedTexts(browser)).map((p) => `open: ${p}`));
+      }
       assertEqual(problems, [], 'cut texts');
     } finally {
       await quit(browser);
