@@ -55,6 +55,7 @@ class TrayHandle final : public TrayIcon {
   TrayHandle(const TrayHandle&) = delete;
   TrayHandle& operator=(const TrayHandle&) = delete;
   bool shown() const override { return tray_->shown(); }
+  void setTooltip(const std::string& tooltip) override { tray_->setTooltip(tooltip); }
 
  private:
   Tray** slot_;
