@@ -154,6 +154,8 @@ class WinBackend final : public Backend {
   }
 
   std::string osName() const override { return "windows"; }
+  // Windows' text size, which every web view's content is zoomed by.
+  double textScale() const override { return textScaleFactor(); }
 
   std::vector<MonitorInfo> monitors() const override {
     std::vector<MonitorInfo> list;
