@@ -333,6 +333,27 @@ describe('log-off', () => {
   });
 });
 
+describe('the way back by keyboard', () => {
+  test('Ctrl+Alt+V is registered and brings the hidden widget back', async () => {
+    const app = await start();
+    const visible = async () => payload((await app.call(1, PAGE, 'window.is_visible')).text);
+    try {
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+      assert.doesNotMatch(app.stderr, /Ctrl\+Alt\+V is taken/);
+      await app.call(1, PAGE, 'window.hide');
+      assert.equal(await visible(), false, 'hidden first');
+      await app.ask({ do: 'hotKey', id: 1 }, (r) => r.report === 'hotKey', 'the key pressed');
+      const deadline = Date.now() + 10000;
+      while (!(await visible())) {
+        assert.ok(Date.now() < deadline, 'the widget is back within 10 s');
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
 describe('display scaling', () => {
   after(async () => { await setLogPixels(96); });
   test("Windows' text size: every window's content follows it, and the widget's page is told it", async () => {
