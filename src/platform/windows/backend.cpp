@@ -55,11 +55,36 @@ class TrayHandle final : public TrayIcon {
   TrayHandle(const TrayHandle&) = delete;
   TrayHandle& operator=(const TrayHandle&) = delete;
   bool shown() const override { return tray_->shown(); }
+  void setTooltip(const std::string& tooltip) override { tray_->setTooltip(tooltip); }
 
  private:
   Tray** slot_;
   std::unique_ptr<Tray> tray_;
 };
+
+// A key registered for the whole session on one window, until this ends.
+class HotKey {
+ public:
+  HotKey(HWND window, int id, UINT modifiers, UINT key)
+      : window_(window), id_(id), held_(RegisterHotKey(window, id, modifiers, key) != FALSE) {
+    if (!held_) error_ = GetLastError();
+  }
+  ~HotKey() {
+    if (held_) UnregisterHotKey(window_, id_);
+  }
+  HotKey(const HotKey&) = delete;
+  HotKey& operator=(const HotKey&) = delete;
+  bool held() const { return held_; }
+  DWORD error() const { return error_; }
+
+ private:
+  HWND window_;
+  int id_;
+  bool held_;
+  DWORD error_ = 0;
+};
+
+constexpr int kShowHotKeyId = 1;
 
 void tellUser(const std::string& message) {
   MessageBoxW(nullptr, widen(message).c_str(), L"Velmorane",
@@ -153,6 +178,8 @@ class WinBackend final : public Backend {
   }
 
   std::string osName() const override { return "windows"; }
+  // Windows' text size, which every web view's content is zoomed by.
+  double textScale() const override { return textScaleFactor(); }
 
   std::vector<MonitorInfo> monitors() const override {
     std::vector<MonitorInfo> list;
@@ -200,6 +227,17 @@ class WinBackend final : public Backend {
 
   void tellStartFailure(const std::string& message) override { tellUser(message); }
 
+  // Ctrl+Alt+V, as on Linux. Another program holding it keeps it: the
+  // widget still comes back from the tray icon.
+  void grabShowShortcut(std::function<void()> onPress) override {
+    onShowShortcut_ = std::move(onPress);
+    showHotKey_ = std::make_unique<HotKey>(hostWindow_.hwnd(), kShowHotKeyId,
+                                           MOD_CONTROL | MOD_ALT | MOD_NOREPEAT, 'V');
+    if (!showHotKey_->held())
+      std::fprintf(stderr, "velmorane: Ctrl+Alt+V is taken by another program: %s\n",
+                   systemMessage(showHotKey_->error()).c_str());
+  }
+
   bool askStartAnyway(const StartAnywayQuestion& question) override {
     // MessageBoxW has no buttons of our own words: Yes starts anyway, No
     // (the default) does not.
@@ -236,6 +274,9 @@ class WinBackend final : public Backend {
     };
     h.trayMessage = [this](WPARAM wp, LPARAM lp) {
       if (tray_) tray_->handleMessage(wp, lp);
+    };
+    h.hotKey = [this](int id) {
+      if (id == kShowHotKeyId && onShowShortcut_) onShowShortcut_();
     };
     return h;
   }
@@ -351,6 +392,8 @@ class WinBackend final : public Backend {
   WebContext context_{host_, {}, {}, nullptr, nullptr, false, {}, {}};
   Tray* tray_ = nullptr;
   std::function<void()> onAnotherStart_;
+  std::function<void()> onShowShortcut_;
+  std::unique_ptr<HotKey> showHotKey_;  // before the host window it is registered on goes
   std::unique_ptr<SingleInstance> instance_;
   std::string failure_;  // why the program ends, when it fails
   bool environmentAsked_ = false;

@@ -52,4 +52,14 @@ RECT frameForClient(RECT client, DWORD style, DWORD exStyle, UINT dpi) {
   return client;
 }
 
+double textScaleFactor() {
+  DWORD percent = 0;
+  DWORD size = sizeof percent;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
+                   RRF_RT_REG_DWORD, nullptr, &percent, &size) != ERROR_SUCCESS ||
+      percent < 100 || percent > 225)
+    return 1.0;
+  return percent / 100.0;
+}
+
 }  // namespace velmorane::win

@@ -12,6 +12,9 @@ void ensurePerMonitorDpiAwareness();
 // The window's DPI (96 at 100 %).
 UINT dpiForWindow(HWND window);
 
+// Settings → Accessibility → Text size against 100 % (1 to 2.25; 1 when unset).
+double textScaleFactor();
+
 // GetSystemMetrics at `dpi` (SM_CXSMICON, say).
 int systemMetricForDpi(int index, UINT dpi);
 

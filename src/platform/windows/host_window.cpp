@@ -102,6 +102,9 @@ LRESULT HostWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case kTrayMessage:
       if (handlers_.trayMessage) handlers_.trayMessage(wp, lp);
       return 0;
+    case WM_HOTKEY:
+      if (handlers_.hotKey) handlers_.hotKey(static_cast<int>(wp));
+      return 0;
     case WM_CLOSE:
       // The installer's polite request to end; the window itself stays
       // until the program has written what it must and ends.

@@ -32,6 +32,7 @@ class HostWindow {
     std::function<void()> taskbarCreated;
     // The tray icon's callback message (uMsg kTrayMessage).
     std::function<void(WPARAM, LPARAM)> trayMessage;
+    std::function<void(int)> hotKey;  // WM_HOTKEY: a key registered on this window, by its id
   };
 
   static constexpr UINT kTrayMessage = WM_APP + 1;

@@ -120,6 +120,25 @@ bool Tray::take() {
   return true;
 }
 
+void Tray::setTooltip(const std::string& tooltip) {
+  spec_.tooltip = tooltip;
+  if (!added_) return;  // take() carries it when the icon is added
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner_;
+  data.uID = kIconId;
+  // Version 4 shows the standard tooltip only with NIF_SHOWTIP.
+  data.uFlags = NIF_TIP | NIF_SHOWTIP;
+  // The core bounds the text to the field; the copy cuts all the same.
+  const std::wstring tip = widen(tooltip);
+  wcsncpy(data.szTip, tip.c_str(), std::size(data.szTip) - 1);
+  if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
+    // The icon is gone (the shell restarted): offered again, with this tip.
+    added_ = false;
+    retryLater();
+  }
+}
+
 void Tray::readd() {
   // After Explorer restarts the icon is gone and is added anew; if it is
   // still there, it takes our data again.

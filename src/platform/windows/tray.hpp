@@ -38,6 +38,8 @@ class Tray final : public TrayIcon {
                   std::function<void()> onClick);
   // The icon is in the notification area now.
   bool shown() const override { return added_; }
+  // Kept for the icon's next add; the icon there now shows it at once.
+  void setTooltip(const std::string& tooltip) override;
 
  private:
   bool take();

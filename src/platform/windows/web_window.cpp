@@ -7,6 +7,7 @@
 
 #include "lib/context_menu.hpp"
 #include "lib/origin.hpp"
+#include "platform/windows/dpi.hpp"
 #include "platform/windows/text.hpp"
 
 namespace velmorane::win {
@@ -30,17 +31,6 @@ std::wstring source(ICoreWebView2* webview) {
   CoTaskString uri;
   if (!webview || FAILED(webview->get_Source(uri.put())) || !uri.get()) return {};
   return uri.get();
-}
-
-// Settings → Accessibility → Text size, 100 % to 225 %; 1 when unset.
-double textScaleFactor() {
-  DWORD percent = 0;
-  DWORD size = sizeof percent;
-  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Accessibility", L"TextScaleFactor",
-                   RRF_RT_REG_DWORD, nullptr, &percent, &size) != ERROR_SUCCESS ||
-      percent < 100 || percent > 225)
-    return 1.0;
-  return percent / 100.0;
 }
 
 }  // namespace
@@ -139,7 +129,7 @@ TopWindow::Hooks WebWindow::hooks() {
       controller_->put_IsVisible(visible ? TRUE : FALSE);
   };
   h.settingChanged = [this] {
-    if (controller_ && !keepsTime_) applyScale();  // the text size may have changed
+    if (controller_) applyScale();  // the text size may have changed
   };
   h.moved = [this] {
     if (controller_) controller_->NotifyParentWindowPositionChanged();
@@ -440,9 +430,9 @@ void WebWindow::processFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 
 void WebWindow::applyScale() {
   auto c3 = controller_.query<ICoreWebView2Controller3>(IID_ICoreWebView2Controller3);
-  // The widget's size is fixed: the window's DPI alone. The other windows
-  // also follow Windows' text size, as the system's own windows do.
-  const double scale = top_.scaleFactor() * (keepsTime_ ? 1.0 : textScaleFactor());
+  // Every window follows Windows' text size, as the system's own windows do;
+  // the widget's page sizes its window by the same factor (textScale).
+  const double scale = top_.scaleFactor() * textScaleFactor();
   if (!c3 || scale == scale_) return;
   if (SUCCEEDED(c3->put_RasterizationScale(scale))) scale_ = scale;
 }

@@ -66,3 +66,12 @@ test('a new taskbar gets the icon again', async () => {
   assert.ok(again.ms - announced.ms < 2000, `${again.ms - announced.ms} ms after the announcement`);
   assert.equal(again.answer, 'accepted');
 });
+
+test("the core's tooltip reaches the icon there, line breaks and Devanagari intact", async () => {
+  const tip = 'Velmorane\nपुस १८, २०८३\nTasks: 2 due today';
+  const from = calls.length;
+  assert.equal((await app.call(1, PAGE, 'tray.set_tooltip', { tooltip: tip })).ok, true);
+  const shown = await until('tip', () => calls.slice(from).find((c) => c.what === 'tip'));
+  assert.equal(shown.line.slice(shown.line.indexOf(' tip ') + 5), tip.replaceAll('\n', '\\n'));
+  assert.equal(calls.slice(from).find((c) => c.what === 'modify')?.answer, 'accepted');
+});

@@ -333,22 +333,46 @@ describe('log-off', () => {
   });
 });
 
+describe('the way back by keyboard', () => {
+  test('Ctrl+Alt+V is registered and brings the hidden widget back', async () => {
+    const app = await start();
+    const visible = async () => payload((await app.call(1, PAGE, 'window.is_visible')).text);
+    try {
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+      assert.doesNotMatch(app.stderr, /Ctrl\+Alt\+V is taken/);
+      await app.call(1, PAGE, 'window.hide');
+      assert.equal(await visible(), false, 'hidden first');
+      await app.ask({ do: 'hotKey', id: 1 }, (r) => r.report === 'hotKey', 'the key pressed');
+      const deadline = Date.now() + 10000;
+      while (!(await visible())) {
+        assert.ok(Date.now() < deadline, 'the widget is back within 10 s');
+        await new Promise((resolve) => setTimeout(resolve, 250));
+      }
+    } finally {
+      await app.kill();
+    }
+  });
+});
+
 describe('display scaling', () => {
   after(async () => { await setLogPixels(96); });
-  test("Windows' text size: the settings and tasks windows follow it, the widget keeps its own size", async () => {
+  test("Windows' text size: every window's content follows it, and the widget's page is told it", async () => {
     const textSize = (percent) => wine('reg', 'add', 'HKCU\\Software\\Microsoft\\Accessibility', '/v', 'TextScaleFactor', '/t', 'REG_DWORD', '/d', String(percent), '/f');
+    const textScale = async () => payload((await app.call(1, PAGE, 'app.platform')).text).textScale;
     await textSize(125);
     const app = await start();
     try {
       await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
-      assert.equal(app.reports.filter(is('scale', 1)).at(-1)?.value, 1);
+      await app.waitFor((r) => is('scale', 1)(r) && r.value === 1.25, { what: 'the widget at 125 %' });
+      assert.equal(await textScale(), 1.25, 'the page sizes its window by it');
       assert.equal((await app.call(1, PAGE, 'webview.create_webview_window', { label: 'tasks', url: 'index.html?window=tasks', width: 500, height: 620, resizable: true })).ok, true);
       const tasks = (await app.waitFor((r) => r.report === 'controller' && r.view > 1, { what: 'the tasks controller' })).report.view;
       await app.waitFor((r) => is('scale', tasks)(r) && r.value === 1.25, { what: 'the tasks window at 125 %' });
       await textSize(150);
       await app.ask({ do: 'settingChange', area: 'Accessibility' }, (r) => r.report === 'settingChange', 'the change sent');
       await app.waitFor((r) => is('scale', tasks)(r) && r.value === 1.5, { what: 'the tasks window at 150 %' });
-      assert.equal(app.reports.filter(is('scale', 1)).at(-1)?.value, 1, 'the widget keeps its scale');
+      await app.waitFor((r) => is('scale', 1)(r) && r.value === 1.5, { what: 'the widget at 150 %' });
+      assert.equal(await textScale(), 1.5, 'asked again, the page gets the new size');
     } finally {
       await app.kill();
       await wine('reg', 'delete', 'HKCU\\Software\\Microsoft\\Accessibility', '/v', 'TextScaleFactor', '/f').catch(() => {});

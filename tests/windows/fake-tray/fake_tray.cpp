@@ -10,7 +10,8 @@
 //
 // Prints "ready" once it can be found, then a line for each call it gets:
 // "<ms since ready> <add|modify|notice|delete|setversion|other> <accepted|refused>"
-// ("notice" is a NIM_MODIFY that shows a notification).
+// ("notice" is a NIM_MODIFY that shows a notification); an accepted NIM_MODIFY
+// carrying NIF_TIP is followed by "<ms> tip <text>", its line breaks as \n.
 // After the first accepted add (without "late") it forgets the icon and
 // broadcasts TaskbarCreated once, as a restarted Explorer does. Ends when its standard input
 // closes.
@@ -46,6 +47,22 @@ const char* messageName(DWORD message) {
   }
 }
 
+void printTip(const WCHAR* tip, std::size_t units) {
+  std::size_t length = 0;
+  while (length < units && tip[length]) ++length;
+  char text[4 * 128 + 1] = {};
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, tip, static_cast<int>(length), text,
+                                        sizeof text - 1, nullptr, nullptr);
+  std::printf("%lu tip ", GetTickCount() - readyAt);
+  for (int i = 0; i < bytes; ++i) {
+    if (text[i] == '\n')
+      std::fputs("\\n", stdout);
+    else
+      std::putchar(text[i]);
+  }
+  std::putchar('\n');
+}
+
 LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COPYDATA) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
@@ -71,6 +88,13 @@ LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     const bool notice = message == NIM_MODIFY && (flags & NIF_INFO) != 0;
     std::printf("%lu %s %s\n", GetTickCount() - readyAt, notice ? "notice" : messageName(message),
                 accept ? "accepted" : "refused");
+    // Wine's form: hWnd, uID, uFlags, uCallbackMessage, then szTip[128].
+    constexpr std::size_t kTipAt = 16;
+    constexpr std::size_t kTipUnits = 128;
+    if (accept && message == NIM_MODIFY && (flags & NIF_TIP) != 0 &&
+        data->cbData >= kTipAt + kTipUnits * sizeof(WCHAR))
+      printTip(reinterpret_cast<const WCHAR*>(static_cast<const char*>(data->lpData) + kTipAt),
+               kTipUnits);
     std::fflush(stdout);
     if (accept && message == NIM_ADD && !announced && !late) {
       announced = true;

@@ -1506,6 +1506,16 @@ void runCommand(const Json& command) {
     report({{"report", "settingChange"}});
     return;
   }
+  if (what == "hotKey") {
+    // As Windows when a registered key is pressed: WM_HOTKEY with the key's
+    // id, posted to the program's hidden host window.
+    HWND host = FindWindowW(L"VelmoraneHost", nullptr);
+    if (!host) return refuse(command, "no host window");
+    PostMessageW(host, WM_HOTKEY, static_cast<WPARAM>(command.value("id", 0)),
+                 MAKELPARAM(MOD_CONTROL | MOD_ALT, 'V'));
+    report({{"report", "hotKey"}});
+    return;
+  }
   if (what == "session") {
     // As Windows at log-off, to every top-level window of the program's UI
     // thread: "query" (WM_QUERYENDSESSION), "cancel" (WM_ENDSESSION with
