@@ -1,7 +1,9 @@
 // The tasks window on the real binary: every action is stored in tasks.json at
 // once, and the widget's bell and its calendar's dots follow; across midnight
 // the statuses move on by themselves.
-import { assert, assertEqual, test, waitFor } from './harness.mjs';
+import {
+  DEFAULT_SETTINGS_RECORD, assert, assertEqual, launch, quit, resetData, test, waitFor, writeStoreFile,
+} from './harness.mjs';
 import {
   openCalendar, openFromWidget, storedTasks, waitForStored, waitForWidget, withProgram, withText,
 } from './lib-windows.mjs';
@@ -216,3 +218,38 @@ test('across midnight a task due that day turns overdue in the tasks window and 
     assertEqual(storedTasks(), seed, 'the file changed without an action');
   });
 });
+
+// Twelve tasks on the days around the real today, so the list has more rows than fit.
+const TWELVE = Array.from({ length: 12 }, (_, index) => {
+  const end = new Date(Date.now() + (index - 3) * 86400000);
+  const key = [end.getFullYear(), end.getMonth() + 1, end.getDate()].map((part) => String(part).padStart(2, '0')).join('-');
+  return seededTask(`e2e-${index}`, `Task number ${index + 1}`, key);
+});
+
+for (const [language, nepaliDisplay] of [['English', false], ['Nepali', true]]) {
+  test(`at 100 % the list gets most of the window and the status chips stay on one line (${language})`, async () => {
+    resetData();
+    writeStoreFile('settings.json', 'settings', { ...DEFAULT_SETTINGS_RECORD, nepaliDisplay });
+    writeStoreFile('tasks.json', 'tasks', TWELVE);
+    const browser = await launch();
+    try {
+      await openFromWidget(browser, 'tasks');
+      const shown = await waitFor(browser, () => browser.execute(() => {
+        const chips = [...document.querySelectorAll('.tasks__chip')];
+        const row = document.querySelector('.tasks__chips');
+        return document.querySelectorAll('.tasks__list > li').length > 0 && {
+          window: window.innerHeight,
+          list: document.querySelector('.tasks__scroller').getBoundingClientRect().height,
+          lines: new Set(chips.map((chip) => Math.round(chip.getBoundingClientRect().top))).size,
+          hidden: row.scrollWidth - row.clientWidth,
+        };
+      }), 'the list did not show');
+      assert(shown.list > shown.window * 0.55, `the list gets ${shown.list} of ${shown.window} px`);
+      assertEqual(shown.lines, 1, 'lines of status chips');
+      assert(shown.hidden <= 1, `${shown.hidden} px of the chips are scrolled out of view`);
+    } finally {
+      await quit(browser);
+      resetData();
+    }
+  });
+}
