@@ -247,7 +247,7 @@ test('at 200 % both windows reflow: nothing is cut, nothing scrolls sideways', a
 });
 
 for (const variant of [{ name: 'English' }, { name: 'Nepali', nepali: true }, { name: 'dark', dark: true }]) {
-  test(`axe finds nothing serious in the widget at rest and with its calendar open, every mark on (${variant.name})`, async () => {
+  test(`axe finds nothing serious in the widget at rest, hovered and with its calendar open, every mark on (${variant.name})`, async () => {
     resetData();
     writeStoreFile('settings.json', 'settings', {
       ...DEFAULT_SETTINGS_RECORD, nepaliDisplay: Boolean(variant.nepali), showAdInCalendar: true, showTithiInCalendar: true,
@@ -257,6 +257,15 @@ for (const variant of [{ name: 'English' }, { name: 'Nepali', nepali: true }, { 
     try {
       await waitFor(browser, () => browser.execute(() => document.querySelector('.widget__date') !== null), 'no widget');
       await expectClean(browser, 'the widget at rest');
+      // Hovered: the card turns opaque and the buttons take their full colour.
+      await browser.execute(() => document.querySelector('#root > .widget')
+        .dispatchEvent(new PointerEvent('pointerover', { bubbles: true })));
+      await browser.execute(() => document.querySelector('#root > .widget')
+        .dispatchEvent(new PointerEvent('pointerenter')));
+      await waitFor(browser, () => browser.execute(
+        () => document.querySelector('#root > .widget').style.getPropertyValue('--widget-bg').endsWith(', 1)')),
+      'the widget did not take its hover look');
+      await expectClean(browser, 'the widget hovered');
       await waitFor(browser, () => browser.execute(
         (want) => document.documentElement.lang === want, variant.nepali ? 'ne' : 'en'), 'the page is not marked in its language');
       await browser.execute(() => document.querySelector('.widget__date').click());
