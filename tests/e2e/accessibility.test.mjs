@@ -3,6 +3,7 @@
 // Nepali, dark), and every function is reached with real key presses, the
 // focus never dropping to the page body.
 import { readFileSync } from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { createRequire } from 'node:module';
 import {
   DEFAULT_SETTINGS_RECORD, assert, assertEqual, launch, openFromWidget, quit, resetData, switchToLabel, test,
@@ -265,6 +266,8 @@ for (const variant of [{ name: 'English' }, { name: 'Nepali', nepali: true }, { 
       await waitFor(browser, () => browser.execute(
         () => document.querySelector('#root > .widget').style.getPropertyValue('--widget-bg').endsWith(', 1)')),
       'the widget did not take its hover look');
+      // The card's colour fades in (0.22 s): axe reads the colours as they end.
+      await sleep(500);
       await expectClean(browser, 'the widget hovered');
       await waitFor(browser, () => browser.execute(
         (want) => document.documentElement.lang === want, variant.nepali ? 'ne' : 'en'), 'the page is not marked in its language');
@@ -272,6 +275,8 @@ for (const variant of [{ name: 'English' }, { name: 'Nepali', nepali: true }, { 
       await waitFor(browser, () => browser.execute(
         () => document.querySelector('.calendar__tithi') !== null && document.querySelector('.calendar__day[title]') !== null,
       ), 'the calendar has no marks', 30_000);
+      // The panel rises in (0.18 s, its opacity from 0): axe reads it once it is up.
+      await sleep(500);
       await expectClean(browser, 'the widget with its calendar open');
     } finally {
       await quit(browser);
