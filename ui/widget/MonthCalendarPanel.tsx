@@ -29,7 +29,7 @@ import {
   dayCellLabel,
   dayStatusMap,
   movedDay,
-  pendingCounts,
+  pendingCount,
   footerRecord,
   initialViewedMonth,
   pendingText,
@@ -145,7 +145,6 @@ export function MonthCalendarPanel({
   const footerLunar = lunar.get(footerDay);
   const footerLunarLine = footerLunar ? lunarLine(footerLunar, language, { dayKey: footerDay, zone }) : undefined;
   const footer = useMemo(() => footerRecord(footerDay, tasks, language), [footerDay, tasks, language]);
-  const pendingByDay = useMemo(() => pendingCounts(tasks), [tasks]);
 
   // The keyboard goes into the panel as it opens: Tab then walks the
   // calendar before the widget's own buttons.
@@ -197,7 +196,7 @@ export function MonthCalendarPanel({
     const label = dayCellLabel(cell.key, language, {
       today: cell.key === todayKey,
       festivals: festivalLine(dayFestivals, language),
-      pending: pendingByDay.get(cell.key) ?? 0,
+      pending: pendingCount(tasks, cell.key),
     });
     return (
       <button
