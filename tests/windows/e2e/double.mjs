@@ -8,6 +8,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
+import { Relay } from './relay.mjs';
+
 const run = promisify(execFile);
 
 export const build = process.env.VELMORANE_WINDOWS_BUILD;
@@ -35,15 +37,20 @@ export async function setLogPixels(dpi) {
   await wine('reg', 'add', 'HKCU\\Control Panel\\Desktop', '/v', 'LogPixels', '/t', 'REG_DWORD', '/d', String(dpi), '/f');
 }
 
-/** Starts the program; resolves once the double has connected. */
-export async function start({ faults = [], version } = {}) {
+/**
+ * Starts the program; resolves once the double has connected. With
+ * `chromium`, its views are shown in headless Chromium (app.relay).
+ */
+export async function start({ faults = [], version, chromium = false } = {}) {
   const server = createServer();
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const env = { ...process.env, VELMORANE_WEBVIEW2_DOUBLE: `127.0.0.1:${server.address().port}` };
   if (faults.length) env.VELMORANE_WEBVIEW2_DOUBLE_FAULTS = faults.join(',');
   if (version) env.VELMORANE_WEBVIEW2_DOUBLE_VERSION = version;
+  if (chromium) env.VELMORANE_WEBVIEW2_DOUBLE_CHROMIUM = '1';
   const child = spawn('wine', [path.join(programFolder(), 'velmorane.exe')], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   const app = new Program(child, server, env);
+  if (chromium) app.relay = new Relay(app, chromium === true ? {} : chromium);
   await app.connected;
   return app;
 }
@@ -55,6 +62,7 @@ class Program {
     this.reports = [];
     this.stderr = '';
     this.waiters = new Set();
+    this.listeners = new Set();
     child.stderr.on('data', (d) => { this.stderr += d; });
     this.exited = new Promise((resolve) => child.on('exit', (code) => {
       server.close();
@@ -73,7 +81,10 @@ class Program {
           while ((nl = buffer.indexOf('\n')) >= 0) {
             const line = buffer.slice(0, nl);
             buffer = buffer.slice(nl + 1);
-            if (line) this.reports.push(JSON.parse(line));
+            if (!line) continue;
+            const report = JSON.parse(line);
+            this.reports.push(report);
+            for (const listener of this.listeners) listener(report);
           }
           this.notify();
         });
@@ -84,6 +95,9 @@ class Program {
   }
 
   notify() { for (const w of [...this.waiters]) w(); }
+
+  /** Calls `listener` with each report as it comes. */
+  listen(listener) { this.listeners.add(listener); }
 
   send(command) { this.socket.write(`${JSON.stringify(command)}\n`); }
 
@@ -146,6 +160,7 @@ class Program {
   async kill() {
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     await this.exited;
+    await this.relay?.close();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <WebView2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -105,6 +106,23 @@ std::string sha256(const std::string& data) {
   return out;
 }
 
+std::string base64(const std::string& data) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < data.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, data.size() - i);
+    unsigned v = static_cast<unsigned char>(data[i]) << 16;
+    if (n > 1) v |= static_cast<unsigned char>(data[i + 1]) << 8;
+    if (n > 2) v |= static_cast<unsigned char>(data[i + 2]);
+    out += digits[(v >> 18) & 63];
+    out += digits[(v >> 12) & 63];
+    out += n > 1 ? digits[(v >> 6) & 63] : '=';
+    out += n > 2 ? digits[v & 63] : '=';
+  }
+  return out;
+}
+
 // --- The driver's connection and the UI thread ---------------------------------------------
 
 constexpr UINT kCommand = WM_APP + 1;
@@ -127,6 +145,11 @@ class Link {
            at = comma + 1)
         if (comma > at) faults_.insert(list.substr(at, comma - at));
     }
+    // A driver that shows the pages in Chromium needs the bodies, and the
+    // navigations and scripts wait for it.
+    wchar_t relay[8] = {};
+    relay_ = GetEnvironmentVariableW(L"VELMORANE_WEBVIEW2_DOUBLE_CHROMIUM", relay, 8) > 0 &&
+             relay[0] == L'1';
     wchar_t version[64] = {};
     if (GetEnvironmentVariableW(L"VELMORANE_WEBVIEW2_DOUBLE_VERSION", version, 64))
       version_ = version;
@@ -201,6 +224,7 @@ class Link {
 
   bool fault(const std::string& name) const { return faults_.count(name) > 0; }
   const std::wstring& version() const { return version_; }
+  bool relay() const { return relay_; }
 
  private:
   static LRESULT CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -219,6 +243,7 @@ class Link {
   }
 
   bool started_ = false;
+  bool relay_ = false;
   SOCKET socket_ = INVALID_SOCKET;
   HWND window_ = nullptr;
   std::mutex mutex_;
@@ -421,11 +446,13 @@ class Response final : public Object<Stub_ICoreWebView2WebResourceResponse> {
       ULONG n = 0;
       while (SUCCEEDED(content_->Read(chunk, sizeof chunk, &n)) && n > 0) body.append(chunk, n);
     }
-    return {{"status", status_},
-            {"reason", utf8(reason_.c_str())},
-            {"headers", headers},
-            {"length", body.size()},
-            {"sha256", sha256(body)}};
+    Json out = {{"status", status_},
+                {"reason", utf8(reason_.c_str())},
+                {"headers", headers},
+                {"length", body.size()},
+                {"sha256", sha256(body)}};
+    if (link().relay()) out["body"] = base64(body);
+    return out;
   }
 
  private:
@@ -855,6 +882,11 @@ class Environment;
 class WebView;
 std::map<int, WebView*> views;  // live web views by number
 
+// Scripts the relay evaluates in Chromium, whose completions wait for its
+// result, by the number given in their `script` report.
+int relayedScriptSerial = 0;
+std::map<int, ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>> relayedScripts;
+
 class WebView final : public Object<Stub_ICoreWebView2_11> {
  public:
   WebView(int view, Environment* environment)
@@ -881,6 +913,7 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
     historyChanged_.clear();
     titleChanged_.clear();
     contextMenu_.clear();
+    loading_.clear();
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
@@ -937,11 +970,37 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
     if (HRESULT hr = wrongThread("ICoreWebView2::ExecuteScript"); FAILED(hr)) return hr;
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     if (!script) return E_INVALIDARG;
-    report({{"report", "script"}, {"view", view_}, {"when", "execute"}, {"text", utf8(script)}});
     auto h = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::retain(handler);
+    if (link().relay()) {
+      const int id = ++relayedScriptSerial;
+      relayedScripts[id] = h;
+      report({{"report", "script"},
+              {"view", view_},
+              {"when", "execute"},
+              {"text", utf8(script)},
+              {"id", id}});
+      return S_OK;
+    }
+    report({{"report", "script"}, {"view", view_}, {"when", "execute"}, {"text", utf8(script)}});
     link().post([h] {
       if (h) h->Invoke(S_OK, L"null");
     });
+    return S_OK;
+  }
+  // Messages to the page: the relay dispatches them there.
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2::PostWebMessageAsJson"); FAILED(hr)) return hr;
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    const Json value = Json::parse(utf8(json), nullptr, false);
+    if (!json || value.is_discarded()) return E_INVALIDARG;
+    report({{"report", "message"}, {"view", view_}, {"json", utf8(json)}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2::PostWebMessageAsString"); FAILED(hr)) return hr;
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    if (!text) return E_INVALIDARG;
+    report({{"report", "message"}, {"view", view_}, {"json", Json(utf8(text)).dump()}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
@@ -1122,18 +1181,39 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
                 {"view", self->view_},
                 {"when", "document-created"},
                 {"text", utf8(script.second.c_str())}});
-      auto completed = make<NavigationCompletedArgs>(
-          status >= 200 && status < 400 && !link().fault("navigation-fails"), id);
-      self->completed_.raise(static_cast<ICoreWebView2*>(self.get()), completed.get());
+      auto complete = [self, id, status](bool shown) {
+        if (self->closed_) return;
+        auto completed = make<NavigationCompletedArgs>(
+            shown && status >= 200 && status < 400 && !link().fault("navigation-fails"), id);
+        self->completed_.raise(static_cast<ICoreWebView2*>(self.get()), completed.get());
+      };
+      if (!link().relay()) return complete(true);
+      // Completed once Chromium has loaded the page ({"do":"loaded"}).
+      self->loading_[id] = complete;
+      report({{"report", "load"},
+              {"view", self->view_},
+              {"uri", utf8(uri.c_str())},
+              {"navigation", id}});
     });
   }
 
+ public:
+  void loaded(UINT64 id, bool ok) {
+    const auto it = loading_.find(id);
+    if (it == loading_.end()) return;
+    auto complete = std::move(it->second);
+    loading_.erase(it);
+    complete(ok);
+  }
+
+ private:
   int view_;
   Environment* environment_;
   ComPtr<Settings> settings_;
   bool closed_ = false;
   std::wstring source_;
   UINT64 navigationSerial_ = 0;
+  std::map<UINT64, std::function<void(bool)>> loading_;
   int scriptSerial_ = 0;
   std::vector<std::pair<std::wstring, std::wstring>> scripts_;
   std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> filters_;
@@ -1464,6 +1544,23 @@ std::vector<std::wstring> defaultMenu(const std::string& target) {
           L"saveAs", L"print",   L"separator", L"inspectElement"};
 }
 
+COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext(const std::string& name) {
+  static const std::map<std::string, COREWEBVIEW2_WEB_RESOURCE_CONTEXT> contexts = {
+      {"document", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT},
+      {"stylesheet", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET},
+      {"image", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE},
+      {"media", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_MEDIA},
+      {"font", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FONT},
+      {"script", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT},
+      {"xhr", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_XML_HTTP_REQUEST},
+      {"fetch", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH},
+      {"manifest", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_MANIFEST},
+      {"other", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_OTHER},
+  };
+  const auto it = contexts.find(name);
+  return it == contexts.end() ? COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH : it->second;
+}
+
 void refuse(const Json& command, const std::string& why) {
   report({{"report", "error"}, {"command", command}, {"message", why}});
 }
@@ -1542,6 +1639,17 @@ void runCommand(const Json& command) {
     report({{"report", "session"}, {"step", step}, {"allowed", allowed}});
     return;
   }
+  if (what == "scriptResult") {
+    // The relay's result of an ExecuteScript: JSON text, "null" when the
+    // script threw or its value has no JSON form, as the runtime answers.
+    const auto it = relayedScripts.find(command.value("id", 0));
+    if (it == relayedScripts.end()) return refuse(command, "no such script");
+    auto h = it->second;
+    relayedScripts.erase(it);
+    const std::wstring result = wide(command.value("result", "null"));
+    if (h) h->Invoke(S_OK, result.c_str());
+    return;
+  }
   const auto found = views.find(command.value("view", 0));
   if (found == views.end()) return refuse(command, "no such view");
   WebView* view = found->second;
@@ -1549,13 +1657,9 @@ void runCommand(const Json& command) {
   if (what == "navigate") {
     view->navigate(uri, true);
   } else if (what == "fetch") {
-    const std::string context = command.value("context", "fetch");
-    view->request(uri,
-                  context == "document"     ? COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT
-                  : context == "script"     ? COREWEBVIEW2_WEB_RESOURCE_CONTEXT_SCRIPT
-                  : context == "stylesheet" ? COREWEBVIEW2_WEB_RESOURCE_CONTEXT_STYLESHEET
-                                            : COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH,
-                  [](int) {});
+    view->request(uri, resourceContext(command.value("context", "fetch")), [](int) {});
+  } else if (what == "loaded") {
+    view->loaded(command.value("navigation", 0u), command.value("ok", false));
   } else if (what == "newWindow") {
     view->newWindow(uri);
   } else if (what == "post") {
