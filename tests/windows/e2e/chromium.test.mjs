@@ -36,6 +36,7 @@ for (const [dpi, scale] of [[96, 1], [144, 1.5]]) {
       await setLogPixels(dpi);
       forget();
       app = await start({ chromium: { scripts: [AUDIO_PROBE] } });
+      await app.relay.started;
       await app.waitFor((r) => r.report === 'visible' && r.view === 1 && r.value === true, { what: 'the widget shown', timeout: 60000 });
       widget = app.relay.page(1);
       await widget.until("document.querySelector('.widget__time')?.textContent", { what: 'the time shown' });

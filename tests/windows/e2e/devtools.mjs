@@ -20,6 +20,8 @@ export class Browser {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      // A window a page opens would not be relayed.
+      '--block-new-web-contents',
       // Root in a container has no user namespace for the sandbox.
       ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
       ...args,
@@ -41,6 +43,12 @@ export class Browser {
     this.pending = new Map();
     this.listeners = new Set();
     child.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-8000); });
+    // Not started at all (not installed, say): every call fails with why.
+    child.on('error', (error) => {
+      this.failure = error;
+      for (const { reject } of this.pending.values()) reject(error);
+      this.pending.clear();
+    });
     this.exited = new Promise((resolve) => child.on('exit', (code) => {
       for (const { reject } of this.pending.values()) reject(new Error(`Chromium ended (${code}):\n${this.stderr}`));
       this.pending.clear();
@@ -77,6 +85,7 @@ export class Browser {
     const message = { id, method, params };
     if (session) message.sessionId = session;
     return new Promise((resolve, reject) => {
+      if (this.failure) return reject(this.failure);
       if (this.child.exitCode !== null) return reject(new Error(`Chromium has ended:\n${this.stderr}`));
       this.pending.set(id, { resolve, reject, method });
       this.child.stdio[3].write(`${JSON.stringify(message)}\0`);
@@ -89,7 +98,7 @@ export class Browser {
   }
 
   async close() {
-    if (this.child.exitCode === null) {
+    if (this.child.exitCode === null && !this.failure) {
       this.send('Browser.close').catch(() => {});
       const timer = setTimeout(() => this.child.kill('SIGKILL'), 5000);
       await this.exited;

@@ -5,7 +5,7 @@
 // program (tests/windows/webview2-double/README.md, "The pages in Chromium").
 import { execFileSync } from 'node:child_process';
 
-import { Browser } from './devtools.mjs';
+import { Browser, CHROMIUM } from './devtools.mjs';
 
 // Chromium aborts unknown schemes before the Fetch domain sees them: the pages
 // load from a stand-in origin, mapped to ours both ways.
@@ -186,7 +186,9 @@ export class Relay {
     this.waiting = [];
     this.fetches = [];
     this.errors = [];
-    this.started = new Promise((resolve) => { this.startBrowser = resolve; });
+    // Chromium, once the environment is asked for; rejected when it cannot start.
+    this.started = new Promise((resolve, reject) => { this.startBrowser = resolve; this.noBrowser = reject; });
+    this.started.catch(() => {});
     app.listen((report) => this.report(report));
   }
 
@@ -215,7 +217,10 @@ export class Relay {
         this.browser = browser;
         browser.on((method, params, session) => this.event_(method, params, session));
         this.startBrowser(browser);
-      }, (error) => this.failed(error));
+      }, (error) => {
+        this.failed(error);
+        this.noBrowser(new Error(`Chromium (${CHROMIUM}) could not be started: ${error.message}`));
+      });
       return;
     }
     if (r.report === 'controller') {
