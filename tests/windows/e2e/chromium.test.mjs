@@ -1,7 +1,8 @@
 // The real program under Wine with its pages in headless Chromium (the
 // engine of WebView2) through the double's relay: what the widget paints,
 // the bridge both ways, the windows talking to each other through the
-// program, the chime's audio, and no error from any page; at 100 % and 150 %.
+// program, the chime's audio, Blink's time field, and no error from any page;
+// at 100 % and 150 %.
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
@@ -107,6 +108,27 @@ for (const [dpi, scale] of [[96, 1], [144, 1.5]]) {
       await settings.evaluate("document.querySelectorAll('.settings__tests button')[2].click()");
       const states = await settings.until("window.__audioContexts.length > 0 && window.__audioContexts.every((c) => c.state !== 'suspended') && window.__audioContexts.map((c) => c.state)", { what: 'an audio context that is not suspended' });
       assert.deepEqual([...new Set(states)], ['running']);
+    });
+
+    test('a reminder time typed into Blink’s time field reaches the widget once, complete', async () => {
+      const reminderSwitch = "document.querySelector('.settings__reminder label input')";
+      if (!(await settings.evaluate(`${reminderSwitch}.checked`))) await settings.evaluate(`${reminderSwitch}.click()`);
+      await settings.until("!document.querySelector('.settings__time').disabled", { what: 'the time field enabled' });
+      await settings.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+      await settings.evaluate("document.querySelector('.settings__time').focus()");
+      const from = app.reports.length;
+      // Blink's field, segment by segment: hours, minutes, then AM in en-US.
+      for (const key of ['0', '7', '4', '5', 'A']) {
+        await settings.send('Input.dispatchKeyEvent', { type: 'keyDown', key, text: key });
+        await settings.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
+      }
+      assert.equal(await settings.evaluate("document.querySelector('.settings__time').value"), '07:45');
+      await settings.evaluate("document.querySelector('.settings__time').blur()");
+      await app.waitFor((r) => r.report === 'script' && r.view === 1 && /remindAt[^,]*07:45/.test(r.text), { from, what: 'the widget told 07:45' });
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      // Blink fires change on each segment: 07:00 and 07:04 came before.
+      const told = app.reports.slice(from).filter((r) => r.report === 'script' && r.view === 1 && r.text.includes('__deliver(')).map((r) => /remindAt[^0-9n]*([0-9:]+|null)/.exec(r.text)?.[1]).filter(Boolean);
+      assert.deepEqual(told, ['07:45']);
     });
 
     test('no page logged an error or a policy violation', (t) => {
