@@ -131,6 +131,25 @@ for (const [dpi, scale] of [[96, 1], [144, 1.5]]) {
       assert.deepEqual(told, ['07:45']);
     });
 
+    test('“Test voice” says the voice failed where Chromium has none', async () => {
+      const result = "document.querySelector('.settings__test-result').textContent";
+      await settings.evaluate("document.querySelectorAll('.settings__tests button')[0].click()");
+      // Headless Chromium has no voices: the utterance ends in an error.
+      const said = await settings.until(`!/…$/.test(${result}) && ${result}`, { what: 'the outcome of the voice' });
+      assert.match(said, /could not speak|बोल्न सकेन/);
+    });
+
+    test('a page’s own navigation is the program’s to allow', async () => {
+      let from = app.reports.length;
+      await widget.evaluate("location.href = 'https://example.com/'");
+      await app.waitFor((r) => r.report === 'navigate' && r.view === 1 && r.uri === 'https://example.com/' && r.cancelled, { from, what: 'the navigation refused' });
+      from = app.reports.length;
+      await widget.evaluate("location.href = '/index.html?again'");
+      await app.waitFor((r) => r.report === 'load' && r.view === 1 && r.uri === 'velmorane://localhost/index.html?again', { from, what: 'our own page loaded again' });
+      await widget.until("location.search === '?again' && window.__VELMORANE__ && document.querySelector('.widget__time')", { what: 'the new page with its bridge' });
+      assert.equal(await widget.evaluate("window.__VELMORANE__.invoke('app.version')"), VERSION);
+    });
+
     test('no page logged an error or a policy violation', (t) => {
       const logs = app.relay.everyPage.flatMap((page) => page.logs.map((entry) => ({ view: page.view, ...entry })));
       for (const entry of logs.filter((e) => e.level !== 'error')) t.diagnostic(`view ${entry.view} ${entry.level}: ${entry.text}`);
