@@ -102,7 +102,8 @@ class Page {
     for (const identifier of this.scripts) await this.send('Page.removeScriptToEvaluateOnNewDocument', { identifier });
     this.scripts = [];
     for (const source of pending?.scripts ?? []) this.scripts.push((await this.send('Page.addScriptToEvaluateOnNewDocument', { source })).identifier);
-    this.document = { url: toStandIn(uri), response: pending?.response };
+    // As Chromium will spell it in the request.
+    this.document = { url: new URL(toStandIn(uri)).href, response: pending?.response };
     const loaded = this.relay.event(this.session, 'Page.loadEventFired');
     const { errorText } = await this.send('Page.navigate', { url: this.document.url });
     if (errorText) this.relay.note(this, 'error', `navigation to ${uri}: ${errorText}`);
@@ -228,6 +229,12 @@ export class Relay {
       this.pages.set(r.view, page);
       this.everyPage.push(page);
       page.then(() => page.open());
+      return;
+    }
+    if (r.report === 'error' && r.command?.do === 'fetch') {
+      // A request of a view the double no longer has: it fails.
+      const i = this.fetches.findIndex((f) => f.view === r.command.view && f.uri === r.command.uri);
+      if (i >= 0) this.fetches.splice(i, 1)[0].resolve(null);
       return;
     }
     const page = this.pages.get(r.view);

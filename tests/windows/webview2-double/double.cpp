@@ -991,8 +991,7 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
     if (HRESULT hr = wrongThread("ICoreWebView2::PostWebMessageAsJson"); FAILED(hr)) return hr;
     if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-    const Json value = Json::parse(utf8(json), nullptr, false);
-    if (!json || value.is_discarded()) return E_INVALIDARG;
+    if (!json || Json::parse(utf8(json), nullptr, false).is_discarded()) return E_INVALIDARG;
     report({{"report", "message"}, {"view", view_}, {"json", utf8(json)}});
     return S_OK;
   }
