@@ -1,8 +1,8 @@
 // The real program under Wine with its pages in headless Chromium (the
 // engine of WebView2) through the double's relay: what the widget paints,
 // the bridge both ways, the windows talking to each other through the
-// program, the chime's audio, Blink's time field, and no error from any page;
-// at 100 % and 150 %.
+// program, the chime's audio, Blink's time field and dark form controls,
+// speech that fails, and no error from any page; at 100 % and 150 %.
 import assert from 'node:assert/strict';
 import { readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
@@ -148,6 +148,28 @@ for (const [dpi, scale] of [[96, 1], [144, 1.5]]) {
       await app.waitFor((r) => r.report === 'load' && r.view === 1 && r.uri === 'velmorane://localhost/index.html?again', { from, what: 'our own page loaded again' });
       await widget.until("location.search === '?again' && window.__VELMORANE__ && document.querySelector('.widget__time')", { what: 'the new page with its bridge' });
       assert.equal(await widget.evaluate("window.__VELMORANE__.invoke('app.version')"), VERSION);
+    });
+
+    test('in the dark scheme the settings window’s checkboxes are drawn dark', async () => {
+      const box = async () => {
+        const r = await settings.evaluate(`(() => {
+          const box = [...document.querySelectorAll('input[type=checkbox]')].find((c) => !c.checked && !c.disabled);
+          box.scrollIntoView({ block: 'center' });
+          const r = box.getBoundingClientRect();
+          return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+        })()`);
+        const [R, G, B] = (await settings.screenshot()).pixel(Math.round(r.x * scale), Math.round(r.y * scale));
+        return (R + G + B) / 3;
+      };
+      const scheme = (value) => settings.send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-color-scheme', value }] });
+      try {
+        await scheme('dark');
+        assert.ok(await box() < 100, 'an unchecked box is dark');
+        await scheme('light');
+        assert.ok(await box() > 200, 'and light in the light scheme');
+      } finally {
+        await settings.send('Emulation.setEmulatedMedia', { features: [] });
+      }
     });
 
     test('no page logged an error or a policy violation', (t) => {
