@@ -111,8 +111,13 @@ for (const [dpi, scale] of [[96, 1], [144, 1.5]]) {
     });
 
     test('a reminder time typed into Blink’s time field reaches the widget once, complete', async () => {
+      const toldTime = (r) => r.report === 'script' && r.view === 1 && /remindAt[^0-9n]*[0-9]/.test(r.text);
       const reminderSwitch = "document.querySelector('.settings__reminder label input')";
-      if (!(await settings.evaluate(`${reminderSwitch}.checked`))) await settings.evaluate(`${reminderSwitch}.click()`);
+      if (!(await settings.evaluate(`${reminderSwitch}.checked`))) {
+        const on = app.reports.length;
+        await settings.evaluate(`${reminderSwitch}.click()`);
+        await app.waitFor(toldTime, { from: on, what: 'the widget told the reminder is on' });
+      }
       await settings.until("!document.querySelector('.settings__time').disabled", { what: 'the time field enabled' });
       await settings.send('Emulation.setFocusEmulationEnabled', { enabled: true });
       await settings.evaluate("document.querySelector('.settings__time').focus()");
