@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { assert, assertEqual, test, waitFor } from './harness.mjs';
+import { assert, assertEqual, clickInPage, launch, quit, resetData, test, waitFor } from './harness.mjs';
 import { clickOn, widgetWindow, withWidget, xdotool } from './lib-widget.mjs';
 
 const HELPER = fileURLToPath(new URL('./helpers/input_shape.py', import.meta.url));
@@ -55,4 +55,24 @@ test('clicks on the widget\'s rounded corners reach what is behind it, with the 
     const open = await cardShapeOf(browser, 248, 406);
     assertCorners(open.rects, 248, 406, 'with the panel');
   });
+});
+
+// GDK_DPI_SCALE stands for the desktop's text scaling factor: WebKit zooms the
+// page by it, and the card's corners grow with it.
+test('at 175 % text the see-through corners grow with the card', async () => {
+  resetData();
+  const browser = await launch({ wrapper: ['/usr/bin/env', 'GDK_DPI_SCALE=1.75'] });
+  try {
+    const { rects } = await cardShapeOf(browser, 385, 151);
+    assertCorners(rects, 385, 151, 'the bar at 175 %');
+    // Inside the card at 100 %, outside the larger corner here.
+    for (const point of [[4, 4], [8, 0], [380, 4]]) assert(!covers(rects, point), `${point} takes clicks`);
+    assert(covers(rects, [21, 0]), 'the top edge past the corner lets clicks through');
+    await clickInPage(browser, '.widget__date');
+    const open = await cardShapeOf(browser, 434, 711);
+    assertCorners(open.rects, 434, 711, 'with the panel at 175 %');
+  } finally {
+    await quit(browser);
+    resetData();
+  }
 });
