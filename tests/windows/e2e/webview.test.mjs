@@ -9,6 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import { ORIGIN, PAGE, askToEnd, builtPages, messageBox, pressReturn, setLogPixels, start, windowsTitledVelmorane, wine } from './double.mjs';
 
 const SETTINGS_PAGE = `${PAGE}?window=settings`;
+const SHAPE_HELPER = new URL('../../e2e/helpers/input_shape.py', import.meta.url).pathname;
 const TASKS_PAGE = `${PAGE}?window=tasks`;
 const is = (report, view) => (r) => r.report === report && r.view === view;
 
@@ -378,13 +379,29 @@ describe('display scaling', () => {
       await wine('reg', 'delete', 'HKCU\\Software\\Microsoft\\Accessibility', '/v', 'TextScaleFactor', '/f').catch(() => {});
     }
   });
-  test('at 144 DPI the web view fills the client area', async () => {
+  test('at 144 DPI the web view fills the client area, and the window is cut to the card the page reports', async () => {
     await setLogPixels(144);
     const app = await start();
     try {
       await app.waitFor(is('navigate', 1), { timeout: 60000 });
       assert.deepEqual(app.reports.filter(is('bounds', 1)).at(-1).rect, [0, 0, 330, 129]);
       assert.equal(app.reports.filter(is('scale', 1)).at(-1)?.value, 1.5);
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown' });
+      // The page measures its card in CSS pixels; the region is at the window's 144 DPI.
+      const shape = { viewport: { width: 220, height: 86 }, rects: [{ x: 0, y: 0, width: 220, height: 86, radius: 12 }] };
+      assert.equal((await app.call(1, PAGE, 'window.set_shape', shape)).ok, true);
+      // Wine carries a window region to its X window as the bounding shape.
+      const [widget] = await windowsTitledVelmorane();
+      let rects = [];
+      for (let tries = 0; tries < 50 && rects.length <= 1; tries += 1) {
+        rects = JSON.parse(execFileSync('python3', [SHAPE_HELPER, widget, 'bounding'], { encoding: 'utf8' }));
+        if (rects.length <= 1) await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      const covers = ([x, y]) => rects.some(([rx, ry, w, h]) => x >= rx && x < rx + w && y >= ry && y < ry + h);
+      assert.deepEqual([[0, 0], [2, 2], [329, 0], [0, 128], [327, 126]].filter(covers), [], 'corners in the region');
+      assert.deepEqual([[165, 0], [0, 64], [329, 64], [165, 128], [18, 0], [6, 6]].filter((p) => !covers(p)), [], 'card outside the region');
+      const refused = await app.call(1, PAGE, 'window.set_shape', { ...shape, rects: [{ ...shape.rects[0], radius: null }] });
+      assert.equal(refused.ok, false);
     } finally {
       await app.kill();
     }
