@@ -1010,8 +1010,8 @@ class WebView final : public Object<Stub_ICoreWebView2_22> {
     titleChanged_.clear();
     contextMenu_.clear();
     domLoaded_.clear();
+    heldScripts_.clear();  // a closed view completes nothing
     answered();
-    heldScripts_.clear();
   }
 
   // The document the view has loaded, as get_Source answers.
