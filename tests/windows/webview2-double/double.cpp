@@ -885,6 +885,7 @@ class Settings final : public Object<Stub_ICoreWebView2Settings5> {
 #undef VELMORANE_FLAG
 
   bool contextMenus() const { return contextMenus_; }
+  bool webMessages() const { return webMessage_; }
 
  private:
   void changed() {
@@ -1016,6 +1017,7 @@ class WebView final : public Object<Stub_ICoreWebView2_22> {
 
   // The document the view has loaded, as get_Source answers.
   std::wstring document() const { return source_.empty() ? L"about:blank" : source_; }
+  bool webMessages() const { return settings_->webMessages(); }
   bool unresponsive() const { return unresponsiveTimer_ != 0; }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
@@ -1830,6 +1832,7 @@ void runCommand(const Json& command) {
     const std::wstring source = wide(command.value("source", ""));
     if (source != view->document()) return refuse(command, "not the view's document");
     if (view->unresponsive()) return refuse(command, "the page does not answer");
+    if (!view->webMessages()) return refuse(command, "web messages are off");
     view->post(source, wide(command.value("message", "")));
   } else if (what == "recover") {
     if (!view->unresponsive()) return refuse(command, "the page is not unresponsive");
