@@ -219,6 +219,8 @@ describe('one run of the program', () => {
       [`${ORIGIN}/no-such-file.css`, 'stylesheet', 404],
       ['https://example.com/?velmorane://localhost/', 'fetch', 403],
       ['https://example.com/#velmorane://localhost/', 'document', 403],
+      // A scheme nobody registered never reaches the handlers at all.
+      ['velmorane-other://localhost/index.html', 'fetch', 0],
     ];
     for (const [uri, context, status, sha256] of cases) {
       const sent = uri.split('#')[0].replace(/^(velmorane:\/\/localhost)$/, '$1/');

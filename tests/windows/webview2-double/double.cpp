@@ -14,6 +14,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cwctype>
 #include <deque>
 #include <functional>
 #include <map>
@@ -944,6 +945,20 @@ std::wstring requested(std::wstring uri) {
   return uri;
 }
 
+// Custom schemes the environment registered, lower case.
+std::set<std::wstring> registeredSchemes;
+
+// The runtime raises WebResourceRequested for file, http and https, and for
+// registered custom schemes only.
+bool raisedForScheme(const std::wstring& uri) {
+  const auto colon = uri.find(L':');
+  if (colon == std::wstring::npos) return false;
+  std::wstring scheme = uri.substr(0, colon);
+  for (auto& c : scheme) c = static_cast<wchar_t>(std::towlower(c));
+  return scheme == L"file" || scheme == L"http" || scheme == L"https" ||
+         registeredSchemes.count(scheme) > 0;
+}
+
 // As the runtime matches a filter against a request's address: `*` any run
 // of characters, `?` exactly one, `\*` and `\?` themselves, over the whole.
 bool filterMatches(const std::wstring& pattern, const std::wstring& uri) {
@@ -1185,7 +1200,7 @@ class WebView final : public Object<Stub_ICoreWebView2_22> {
     const std::wstring uri = requested(asked);
     bool filtered = false;
     for (const auto& [pattern, c] : filters_)
-      if (filterMatches(pattern, uri) &&
+      if (raisedForScheme(uri) && filterMatches(pattern, uri) &&
           (c == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || c == context))
         filtered = true;
     auto args = make<ResourceRequestedArgs>(uri, context);
@@ -1937,6 +1952,9 @@ DoubleCreateEnvironment(PCWSTR, PCWSTR userDataFolder, ICoreWebView2EnvironmentO
           CoTaskMemFree(origins);
         }
         environment["schemes"].push_back(scheme);
+        std::wstring lower = wide(scheme["name"].get<std::string>());
+        for (auto& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+        registeredSchemes.insert(lower);
         s->Release();
       }
       CoTaskMemFree(list);
