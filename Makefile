@@ -12,7 +12,7 @@ OUR_FLAGS = -DVELMORANE_WERROR=ON
 # The window tests run again under each of these managers (tests/e2e/with-wm).
 WINDOW_MANAGERS ?= xfwm4 mutter
 WINDOW_TESTS = ./widget.test.mjs ./widget-window.test.mjs ./calendar.test.mjs ./tray.test.mjs ./desktop.test.mjs \
-  ./placement.test.mjs ./widget-position.test.mjs ./way-back.test.mjs
+  ./placement.test.mjs ./widget-position.test.mjs ./way-back.test.mjs ./widget-shape.test.mjs
 
 .PHONY: all bootstrap bootstrap-run desktop-session build run windows test-windows windows-package test test-unit bench install \
 	package clean format

@@ -34,6 +34,31 @@ struct Size {
   int height = 0;
 };
 
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// A window's shape as its page draws it (lib/window_shape.hpp): rounded
+// rectangles in the page's CSS pixels, relative to its viewport.
+struct RoundedRect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  double radius = 0;  // of every corner
+};
+
+struct WindowShape {
+  // The viewport the rectangles were measured in.
+  double viewportWidth = 0;
+  double viewportHeight = 0;
+  // Empty: the whole window.
+  std::vector<RoundedRect> rects;
+};
+
 // A monitor, every length in physical pixels.
 struct MonitorInfo {
   std::optional<std::string> name;
@@ -87,6 +112,11 @@ class NativeWindow {
   virtual Size outerSize() const = 0;       // physical, frame included
   virtual std::optional<MonitorInfo> currentMonitor() const = 0;
   virtual bool isVisible() const = 0;
+
+  // Only the shape takes clicks (and, where the platform clips by it, is
+  // drawn); elsewhere they reach what is behind the window. Kept through
+  // resizes, applied with shapeRects. Ignored where the platform cannot.
+  virtual void setShape(const WindowShape& shape) { (void)shape; }
 
   // Runs a script in the page shown now, in the page's own world, after every
   // script handed over before it. Bridge answers and events arrive this way.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 #include "lib/origin.hpp"
 #include "lib/widget_place.hpp"
+#include "lib/window_shape.hpp"
 
 namespace velmorane {
 
@@ -208,6 +210,22 @@ void addWindowOps(Dispatcher& dispatcher, Shell& shell) {
   addWindowOp(dispatcher, shell, "is_visible",
               [](NativeWindow& w, const Json&, const std::string&) { return Json(w.isVisible()); });
 
+  // The caller's own window only: a page knows only its own shape.
+  dispatcher.add("window.set_shape",
+                 [&shell](const CallContext& caller, const Json& args, const Reply& reply) {
+                   WindowShape shape;
+                   try {
+                     shape = parseWindowShape(args);
+                   } catch (const ArgumentError& e) {
+                     // The window keeps the shape it had.
+                     std::cerr << "velmorane: window \"" << caller.label
+                               << "\" keeps its shape: " << e.what() << std::endl;
+                     throw;
+                   }
+                   if (NativeWindow* window = shell.findWindow(caller.label))
+                     window->setShape(shape);
+                   reply.value(nullptr);
+                 });
   dispatcher.add("window.get_all_windows",
                  [&shell](const CallContext&, const Json&, const Reply& reply) {
                    reply.value(shell.windowLabels());

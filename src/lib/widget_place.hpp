@@ -12,13 +12,6 @@
 
 namespace velmorane {
 
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
 // One key per arrangement of monitors: their geometry and scale, in a fixed
 // order whatever order the platform lists them in.
 std::string monitorArrangement(std::span<const MonitorInfo> monitors);

@@ -52,12 +52,12 @@ TEST(ShippedConfig, DescribesTheWidgetWindow) {
 TEST(ShippedCapability, GrantsTheListedOperationsToOurWindows) {
   Capability c = parseCapability(readSource("config/capabilities/default.json"));
   EXPECT_EQ(c.windows, (std::vector<std::string>{"main", "settings", "tasks"}));
-  EXPECT_EQ(c.operations.size(), 10u + 4 + 12 + 27 + 5 + 15 + 3 + 1 + 20 + 11 + 5 + 8 + 1);
+  EXPECT_EQ(c.operations.size(), 10u + 4 + 13 + 27 + 5 + 15 + 3 + 1 + 20 + 11 + 5 + 8 + 1);
   for (const char* op :
        {"window.set_position", "window.set_always_on_bottom", "window.start_dragging",
         "window.current_monitor", "webview.create_webview_window", "event.emit_to", "store.save",
         "store.notice", "autostart.is_enabled", "app.version", "app.platform",
-        "app.open_data_folder", "resources.close", "notification.show"}) {
+        "app.open_data_folder", "resources.close", "notification.show", "window.set_shape"}) {
     EXPECT_TRUE(c.operations.contains(op)) << op;
   }
   for (const char* op :

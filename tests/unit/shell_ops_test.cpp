@@ -39,8 +39,10 @@ class FakeWindow : public NativeWindow {
   std::optional<MonitorInfo> currentMonitor() const override { return monitor; }
   bool isVisible() const override { return true; }
   void runScript(const std::string&) override {}
+  void setShape(const WindowShape& s) override { shapes.push_back(s); }
 
   std::vector<std::string> log;
+  std::vector<WindowShape> shapes;
   std::optional<MonitorInfo> monitor;
 
  private:
@@ -131,6 +133,27 @@ TEST_F(ShellOps, WindowOperationsActOnTheNamedWindowOrTheCaller) {
                                                   "not on top", "on bottom"}));
   EXPECT_EQ(call("window.show", {{"label", "tasks"}}),
             (Json{{"error", "window not found: tasks"}}));
+}
+
+TEST_F(ShellOps, AShapeReachesOnlyTheCallersWindowAndBadOnesNone) {
+  shell_.windows.push_back(std::make_unique<FakeWindow>("settings"));
+  const Json card = {
+      {"viewport", {{"width", 220}, {"height", 86}}},
+      {"rects", {{{"x", 0}, {"y", 0}, {"width", 220}, {"height", 86}, {"radius", 12}}}}};
+  Json aimed = card;
+  aimed["label"] = "main";  // not honoured: a page shapes its own window
+  EXPECT_EQ(call("window.set_shape", aimed, "settings"), nullptr);
+  EXPECT_TRUE(main().shapes.empty());
+  ASSERT_EQ(shell_.windows[1]->shapes.size(), 1u);
+  EXPECT_EQ(shell_.windows[1]->shapes[0].rects.size(), 1u);
+
+  Json broken = card;
+  broken["rects"][0]["radius"] = nullptr;  // NaN as JSON.stringify sends it
+  EXPECT_EQ(
+      call("window.set_shape", broken),
+      (Json{{"error",
+             "invalid args `rects.radius` for command `window.set_shape`: expected a number"}}));
+  EXPECT_TRUE(main().shapes.empty());
 }
 
 // A window manager that applies moves late: the answer waits for it.

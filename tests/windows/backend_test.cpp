@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/config.hpp"
 #include "lib/data_folder.hpp"
@@ -330,6 +331,60 @@ TEST(WidgetWindow, PlacementAboveNormalAndOnTheDesktop) {
   window.setAlwaysOnBottom(false);
   window.setAlwaysOnTop(true);
   EXPECT_TRUE(topmost());
+}
+
+// The window's region, or none: {left, top, right, bottom} of its box and
+// whether each point lies in it.
+struct RegionSeen {
+  bool set = false;
+  RECT box{};
+  std::vector<bool> inside;
+};
+
+RegionSeen regionOf(HWND hwnd, std::initializer_list<POINT> points) {
+  RegionSeen seen;
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  if (GetWindowRgn(hwnd, region) != ERROR) {
+    seen.set = true;
+    GetRgnBox(region, &seen.box);
+    for (POINT p : points) seen.inside.push_back(PtInRegion(region, p.x, p.y) != FALSE);
+  }
+  DeleteObject(region);
+  return seen;
+}
+
+TEST(WidgetWindow, ItsRegionIsTheCardFollowingResizesAndNewScales) {
+  TopWindow window(widgetOptions(), nullptr, {});
+  window.showInitially();
+  const WindowShape card{220, 86, {{0, 0, 220, 86, 12}}};
+  window.setShape(card);
+  // 96 DPI: the page's pixels are the window's. Corners out, edges in.
+  RegionSeen seen =
+      regionOf(window.hwnd(), {{0, 0}, {219, 85}, {2, 0}, {110, 0}, {0, 43}, {219, 43}});
+  ASSERT_TRUE(seen.set);
+  EXPECT_EQ(seen.box.right - seen.box.left, 220);
+  EXPECT_EQ(seen.box.bottom - seen.box.top, 86);
+  EXPECT_EQ(seen.inside, (std::vector<bool>{false, false, false, true, true, true}));
+
+  // At 144 DPI the window is half as large again for the same page: the
+  // region grows with it, its corners too, before the page measures again.
+  window.setSize({330, 129});
+  seen = regionOf(window.hwnd(), {{2, 2}, {3, 0}, {327, 126}, {18, 0}, {329, 64}, {165, 128}});
+  ASSERT_TRUE(seen.set);
+  EXPECT_EQ(seen.box.right - seen.box.left, 330);
+  EXPECT_EQ(seen.box.bottom - seen.box.top, 129);
+  EXPECT_EQ(seen.inside, (std::vector<bool>{false, false, false, true, true, true}));
+
+  // The panel opened: until the page tells the new shape the whole window
+  // takes clicks and is drawn.
+  window.setSize({248, 406});
+  EXPECT_FALSE(regionOf(window.hwnd(), {}).set);
+  window.setShape(WindowShape{248, 406, {{0, 0, 248, 406, 12}}});
+  seen = regionOf(window.hwnd(), {{0, 0}, {124, 405}});
+  ASSERT_TRUE(seen.set);
+  EXPECT_EQ(seen.inside, (std::vector<bool>{false, true}));
+  window.setShape(WindowShape{248, 406, {}});
+  EXPECT_FALSE(regionOf(window.hwnd(), {}).set);
 }
 
 TEST(WidgetWindow, ASecondaryWindowIsFramedWithATaskbarButton) {

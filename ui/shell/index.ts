@@ -2,7 +2,7 @@ export { invoke, listen, emit, emitTo, setHostBridge, hostBridge } from './bridg
 export type { HostBridge, UnlistenFn } from './bridge';
 export type { HostPlatform, DesktopNotice } from './app';
 export { AppWindow, getCurrentWindow, getWindowByLabel, createWebviewWindow } from './window';
-export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions } from './window';
+export type { Monitor, PhysicalPosition, PhysicalSize, WebviewWindowOptions, WindowShape } from './window';
 export {
   getVersion,
   getIdentifier,

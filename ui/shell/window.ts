@@ -11,6 +11,11 @@ export interface Monitor {
   workArea: { position: PhysicalPosition; size: PhysicalSize };
 }
 
+export interface WindowShape {
+  viewport: { width: number; height: number };
+  rects: { x: number; y: number; width: number; height: number; radius: number }[];
+}
+
 /** A handle on one window, by label. Operations act on that window. */
 export class AppWindow {
   constructor(readonly label: string) {}
@@ -42,6 +47,11 @@ export class AppWindow {
   outerSize(): Promise<PhysicalSize> { return this.call('outer_size'); }
   currentMonitor(): Promise<Monitor | null> { return this.call('current_monitor'); }
   isVisible(): Promise<boolean> { return this.call('is_visible'); }
+  /**
+   * Only these rounded rectangles (CSS pixels of the page, measured in a
+   * viewport of that size) take clicks; the rest of the window lets them through.
+   */
+  setShape(shape: WindowShape): Promise<void> { return this.call('set_shape', { ...shape }); }
   /** Whether the host keeps this window's moves as its place across restarts (the widget's only). */
   keepMoves(keep: boolean): Promise<void> { return this.call('keep_moves', { keep }); }
 }

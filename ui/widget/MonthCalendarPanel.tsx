@@ -29,7 +29,7 @@ import {
   dayCellLabel,
   dayStatusMap,
   movedDay,
-  pendingCount,
+  pendingCounts,
   footerRecord,
   initialViewedMonth,
   pendingText,
@@ -145,6 +145,7 @@ export function MonthCalendarPanel({
   const footerLunar = lunar.get(footerDay);
   const footerLunarLine = footerLunar ? lunarLine(footerLunar, language, { dayKey: footerDay, zone }) : undefined;
   const footer = useMemo(() => footerRecord(footerDay, tasks, language), [footerDay, tasks, language]);
+  const pendingByDay = useMemo(() => pendingCounts(tasks), [tasks]);
 
   // The keyboard goes into the panel as it opens: Tab then walks the
   // calendar before the widget's own buttons.
@@ -196,7 +197,7 @@ export function MonthCalendarPanel({
     const label = dayCellLabel(cell.key, language, {
       today: cell.key === todayKey,
       festivals: festivalLine(dayFestivals, language),
-      pending: pendingCount(tasks, cell.key),
+      pending: pendingByDay.get(cell.key) ?? 0,
     });
     return (
       <button

@@ -271,6 +271,23 @@ describe('WidgetWindow settings and resizing', () => {
     expect(sizes().at(-1)).toBe('220x86');
   });
 
+  it('tells the host the card shape once, and again when the host did not take it', async () => {
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue(
+      { left: 0, top: 0, width: 220, height: 86, x: 0, y: 0, right: 220, bottom: 86, toJSON: () => ({}) } as DOMRect,
+    );
+    host.failNext('window.set_shape');
+    await open();
+    await waitFor(() => expect(host.callsOf('window.set_shape')).toHaveLength(1));
+    expect(host.callsOf('window.set_shape')[0]).toMatchObject({
+      rects: [{ x: 0, y: 0, width: 220, height: 86 }],
+      viewport: { width: window.innerWidth, height: window.innerHeight },
+    });
+    await act(async () => { window.dispatchEvent(new Event('resize')); });
+    await act(async () => { window.dispatchEvent(new Event('resize')); });
+    // Refused once, told again at the next change; then not again for the same shape.
+    await waitFor(() => expect(host.callsOf('window.set_shape')).toHaveLength(2));
+  });
+
   it('with no room above opens the panel under the bar, keeping moves off while it is open', async () => {
     host.on('window.outer_position', () => ({ x: 40, y: 40 }));
     host.on('window.current_monitor', () => ({ workArea: { position: { x: 0, y: 0 }, size: { width: 1280, height: 800 } } }));

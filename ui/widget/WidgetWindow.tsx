@@ -26,6 +26,7 @@ import { hideWidgetToTray, openSettingsWindow, openTasksWindow, quitWidget } fro
 import { useMinuteClock } from './useMinuteClock';
 import { useRingIndicator } from './useRingIndicator';
 import { useHostPlatform, useTrayTooltip } from './useTrayIcon';
+import { useCardShape } from './useCardShape';
 import { useWidgetResize } from './useWidgetResize';
 import { useWindowDrag } from './useWindowDrag';
 import { useWindowPlacement } from './useWindowPlacement';
@@ -76,6 +77,8 @@ export function WidgetWindow() {
   const panelBelow = useWidgetResize(settings.layout, settings.showWeekday, expanded, textScale);
   const onPointerDown = useWindowDrag();
   const dateButton = useRef<HTMLButtonElement>(null);
+  const card = useRef<HTMLDivElement>(null);
+  useCardShape(card);
   // The window shrinks away from under the pointer, so no pointerleave comes:
   // the widget goes back to its at-rest look, and a pointer still over the
   // bar brings the hover back as soon as it moves. The keyboard goes back to
@@ -94,6 +97,7 @@ export function WidgetWindow() {
 
   return (
     <div
+      ref={card}
       class={widgetRootClass({ horizontal, nepali: settings.nepaliDisplay, expanded, panelBelow })}
       style={style}
       onPointerEnter={() => {

@@ -8,7 +8,7 @@ import {
   shiftMonth,
   type CalendarCell,
 } from '../bsmonth';
-import { dayStatusMap, footerRecord, initialViewedMonth, pendingCount, pendingText } from './calendar';
+import { dayStatusMap, footerRecord, initialViewedMonth, pendingCount, pendingCounts, pendingText } from './calendar';
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -127,6 +127,12 @@ describe('footer', () => {
     expect(pendingCount(tasks, '2025-04-14')).toBe(2);
     expect(pendingCount(tasks, '2025-04-15')).toBe(1);
     expect(pendingCount(tasks, '2025-04-16')).toBe(0);
+  });
+
+  it('counts every day in one pass as it counts a single day', () => {
+    const counts = pendingCounts(tasks);
+    for (const day of ['2025-04-14', '2025-04-15', '2025-04-16'] as const)
+      expect(counts.get(day) ?? 0).toBe(pendingCount(tasks, day));
   });
 
   it.each([

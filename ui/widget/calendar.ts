@@ -54,6 +54,13 @@ export function dayStatusMap(tasks: readonly DatedTask[], today: DayKey): Map<Da
   return map;
 }
 
+/** The open tasks of each day, counted in one pass: the grid asks for all 42 cells on every render. */
+export function pendingCounts(tasks: readonly DatedTask[]): Map<DayKey, number> {
+  const counts = new Map<DayKey, number>();
+  for (const task of tasks) if (!task.completed) counts.set(task.endDate, (counts.get(task.endDate) ?? 0) + 1);
+  return counts;
+}
+
 export function pendingCount(tasks: readonly DatedTask[], day: DayKey): number {
   let count = 0;
   for (const task of tasks) if (!task.completed && task.endDate === day) count += 1;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "lib/origin.hpp"
+#include "lib/window_shape.hpp"
 #include "platform/linux/gtk_backend.hpp"
 
 namespace velmorane::gtk {
@@ -138,6 +140,7 @@ WebWindow::WebWindow(GtkBackend& backend, const WindowOptions& options,
   // Before GtkWindow's own handler, which stops the emission; GDK has the
   // new geometry by then.
   g_signal_connect(window, "configure-event", G_CALLBACK(onConfigure), this);
+  g_signal_connect(view, "size-allocate", G_CALLBACK(onViewAllocated), this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view, "close", G_CALLBACK(onViewClose), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
@@ -350,6 +353,36 @@ void WebWindow::runScript(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
+}
+
+void WebWindow::setShape(const WindowShape& shape) {
+  shape_ = shape;
+  applyShape();
+}
+
+void WebWindow::applyShape() {
+  if (destroyed_) return;
+  GtkWidget* window = GTK_WIDGET(window_.get());
+  GtkAllocation view{};
+  gtk_widget_get_allocation(GTK_WIDGET(view_.get()), &view);
+  // In the window's logical pixels, which is what GDK shapes take.
+  const auto rects = shapeRects(shape_, {view.width, view.height});
+  if (!rects) {
+    gtk_widget_input_shape_combine_region(window, nullptr);
+    return;
+  }
+  std::unique_ptr<cairo_region_t, decltype(&cairo_region_destroy)> region(cairo_region_create(),
+                                                                          &cairo_region_destroy);
+  for (const Rect& r : *rects) {
+    const cairo_rectangle_int_t piece{view.x + r.x, view.y + r.y, r.width, r.height};
+    cairo_region_union_rectangle(region.get(), &piece);
+  }
+  gtk_widget_input_shape_combine_region(window, region.get());
+}
+
+void WebWindow::onViewAllocated(GtkWidget*, GdkRectangle*, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  guarded("shape", [&] { window->applyShape(); });
 }
 
 void WebWindow::onDestroy(GtkWidget*, gpointer self) {

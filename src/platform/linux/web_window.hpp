@@ -53,6 +53,7 @@ class WebWindow final : public NativeWindow {
   std::optional<MonitorInfo> currentMonitor() const override;
   bool isVisible() const override;
   void runScript(const std::string& script) override;
+  void setShape(const WindowShape& shape) override;
 
  private:
   static void onDestroy(GtkWidget*, gpointer self);
@@ -65,6 +66,8 @@ class WebWindow final : public NativeWindow {
   static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* message,
                               gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEvent*, gpointer self);
+  static void onViewAllocated(GtkWidget*, GdkRectangle*, gpointer self);
+  void applyShape();
   int scale() const;
   void applySizeHints(Size logical);
   // Calls `done` once `applied` holds after a configure event, or after a
@@ -84,6 +87,7 @@ class WebWindow final : public NativeWindow {
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> view_;
   std::list<GeometryWaiter> waiters_;
+  WindowShape shape_;
   bool destroyed_ = false;
 };
 

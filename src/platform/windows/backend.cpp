@@ -272,6 +272,9 @@ class WinBackend final : public Backend {
     h.taskbarCreated = [this] {
       if (tray_) tray_->readd();
     };
+    h.displayChanged = [this] {
+      if (tray_) tray_->followDpi();
+    };
     h.trayMessage = [this](WPARAM wp, LPARAM lp) {
       if (tray_) tray_->handleMessage(wp, lp);
     };

@@ -101,6 +101,8 @@ class Unique {
     h_ = h;
   }
   H get() const { return h_; }
+  // Ownership passes to the caller (a system call that takes it on success).
+  H release() { return std::exchange(h_, Invalid); }
   H* put() {
     reset();
     return &h_;
@@ -118,6 +120,7 @@ inline void destroyMenu(HMENU m) { ::DestroyMenu(m); }
 inline void destroyWindow(HWND w) { ::DestroyWindow(w); }
 inline void freeLibrary(HMODULE m) { ::FreeLibrary(m); }
 inline void deleteObject(HBITMAP b) { ::DeleteObject(b); }
+inline void deleteRegion(HRGN r) { ::DeleteObject(r); }
 
 using UniqueHandle = Unique<HANDLE, closeHandle>;
 using UniqueKey = Unique<HKEY, closeKey>;
@@ -126,5 +129,6 @@ using UniqueMenu = Unique<HMENU, destroyMenu>;
 using UniqueWindow = Unique<HWND, destroyWindow>;
 using UniqueLibrary = Unique<HMODULE, freeLibrary>;
 using UniqueBitmap = Unique<HBITMAP, deleteObject>;
+using UniqueRegion = Unique<HRGN, deleteRegion>;
 
 }  // namespace velmorane::win

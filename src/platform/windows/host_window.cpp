@@ -126,6 +126,13 @@ LRESULT HostWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETTINGCHANGE:
       if (lp && std::wcscmp(reinterpret_cast<const wchar_t*>(lp), L"TimeZone") == 0) clockMessage();
+      call(handlers_.displayChanged);
+      break;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
+      // A hidden window may not get WM_DPICHANGED; every top-level window
+      // gets WM_DISPLAYCHANGE and the setting change that comes with a new scale.
+      call(handlers_.displayChanged);
       break;
     case WM_POWERBROADCAST:
       if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) clockMessage();

@@ -30,6 +30,9 @@ class HostWindow {
     std::function<void()> showWidget;     // a second start asked for the widget
     std::function<void()> clockChanged;   // once per burst of clock, zone or resume messages
     std::function<void()> taskbarCreated;
+    // The displays, their scale or a system setting changed (the tray's icon
+    // size may follow).
+    std::function<void()> displayChanged;
     // The tray icon's callback message (uMsg kTrayMessage).
     std::function<void(WPARAM, LPARAM)> trayMessage;
     std::function<void(int)> hotKey;  // WM_HOTKEY: a key registered on this window, by its id

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "lib/window_shape.hpp"
 #include "platform/windows/dpi.hpp"
 #include "platform/windows/text.hpp"
 
@@ -281,6 +282,40 @@ void TopWindow::reloadIcons(UINT dpi) {
   dpiSmallIcon_.reset(smallIcon);
 }
 
+void TopWindow::setShape(const WindowShape& shape) {
+  shape_ = shape;
+  applyShape();
+}
+
+void TopWindow::applyShape() {
+  if (!hwnd_) return;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const auto rects = shapeRects(shape_, {client.right - client.left, client.bottom - client.top});
+  if (!rects) {
+    if (shaped_ && SetWindowRgn(hwnd_, nullptr, IsWindowVisible(hwnd_))) shaped_ = false;
+    return;
+  }
+  // A window region is in window coordinates, the shape in the client's.
+  POINT origin{0, 0};
+  ClientToScreen(hwnd_, &origin);
+  RECT frame{};
+  GetWindowRect(hwnd_, &frame);
+  const int dx = origin.x - frame.left;
+  const int dy = origin.y - frame.top;
+  UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+  if (!region) return;
+  for (const Rect& r : *rects) {
+    UniqueRegion piece(CreateRectRgn(dx + r.x, dy + r.y, dx + r.x + r.width, dy + r.y + r.height));
+    if (!piece || CombineRgn(region.get(), region.get(), piece.get(), RGN_OR) == ERROR) return;
+  }
+  // The system owns a region it took.
+  if (SetWindowRgn(hwnd_, region.get(), IsWindowVisible(hwnd_))) {
+    region.release();
+    shaped_ = true;
+  }
+}
+
 bool TopWindow::isVisible() const { return hwnd_ && IsWindowVisible(hwnd_); }
 
 LRESULT CALLBACK TopWindow::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -311,6 +346,7 @@ LRESULT TopWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
         GetClientRect(hwnd, &client);
         hooks_.resized(client);
       }
+      if (wp != SIZE_MINIMIZED) applyShape();
       return 0;
     case WM_MOVE:
       if (hooks_.moved) hooks_.moved();

@@ -55,6 +55,8 @@ class TopWindow {
   void setPosition(Point physical);
   void setSize(Size logical);
   void startDragging();
+  // Kept through resizes (a new DPI among them); see NativeWindow::setShape.
+  void setShape(const WindowShape& shape);
 
   double scaleFactor() const;
   Point outerPosition() const;
@@ -70,6 +72,7 @@ class TopWindow {
   DWORD exStyle() const;
 
   void reloadIcons(UINT dpi);
+  void applyShape();
 
   WindowOptions options_;
   Hooks hooks_;
@@ -79,6 +82,8 @@ class TopWindow {
   HWND hwnd_ = nullptr;
   bool onBottom_ = false;
   bool shownOnce_ = false;
+  WindowShape shape_;
+  bool shaped_ = false;  // a window region is set
 };
 
 }  // namespace velmorane::win

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/windows/dpi.hpp"
 #include "platform/windows/text.hpp"
 
 namespace velmorane::win {
@@ -78,6 +79,7 @@ UniqueIcon resourceIcon(int metric) {
 Tray::Tray(HWND owner, UINT callbackMessage, const TraySpec& spec)
     : owner_(owner), callbackMessage_(callbackMessage), spec_(spec) {
   icon_ = resourceIcon(LIM_SMALL);
+  if (icon_) iconSize_ = GetSystemMetrics(SM_CXSMICON);
   if (!icon_) icon_ = iconFromRgba(spec_.iconRgba, 32);
   if (!icon_) throw std::runtime_error("the tray icon cannot be made from the embedded image");
   // Refused now (the shell not ready): the program runs on and offers it
@@ -139,11 +141,39 @@ void Tray::setTooltip(const std::string& tooltip) {
   }
 }
 
+void Tray::followDpi() {
+  // The notification area draws its icons at the taskbar's DPI, which
+  // follows the primary display's scale without a sign-out, while
+  // LoadIconMetric keeps to the DPI the process started with.
+  const UINT dpi = dpiForWindow(FindWindowW(L"Shell_TrayWnd", nullptr));
+  const int size = systemMetricForDpi(SM_CXSMICON, dpi);
+  if (size <= 0 || size == iconSize_) return;
+  UniqueIcon icon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
+                                                IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+  if (!icon) return;  // no resource (a test): the embedded image stays
+  if (added_) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = owner_;
+    data.uID = kIconId;
+    data.uFlags = NIF_ICON;
+    data.hIcon = icon.get();
+    if (!Shell_NotifyIconW(NIM_MODIFY, &data)) {
+      added_ = false;
+      retryLater();
+    }
+  }
+  // The shell keeps its own copy; the old one goes after the change.
+  icon_ = std::move(icon);
+  iconSize_ = size;
+}
+
 void Tray::readd() {
   // After Explorer restarts the icon is gone and is added anew; if it is
   // still there, it takes our data again.
   if (take()) {
     stopRetrying();
+    followDpi();
     return;
   }
   added_ = false;

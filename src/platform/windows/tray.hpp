@@ -40,6 +40,9 @@ class Tray final : public TrayIcon {
   bool shown() const override { return added_; }
   // Kept for the icon's next add; the icon there now shows it at once.
   void setTooltip(const std::string& tooltip) override;
+  // The displays or their scale may have changed: the icon is drawn again
+  // at the notification area's small-icon size, when that changed.
+  void followDpi();
 
  private:
   bool take();
@@ -52,6 +55,7 @@ class Tray final : public TrayIcon {
   UINT callbackMessage_;
   TraySpec spec_;
   UniqueIcon icon_;
+  int iconSize_ = 0;  // of icon_ when it came from the resource at that size
   bool added_ = false;
   std::function<void()> onNoticeClick_;  // of the notification shown now
   UINT_PTR retryTimer_ = 0;

@@ -61,6 +61,7 @@ class WebWindow final : public NativeWindow {
   bool isVisible() const override { return top_.isVisible(); }
 
   void runScript(const std::string& script) override;
+  void setShape(const WindowShape& shape) override { top_.setShape(shape); }
 
   // The runtime went away: a new web view from the context's next
   // environment, with the page loaded again.

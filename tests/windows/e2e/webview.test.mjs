@@ -9,6 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import { ORIGIN, PAGE, askToEnd, builtPages, messageBox, pressReturn, setLogPixels, start, windowsTitledVelmorane, wine } from './double.mjs';
 
 const SETTINGS_PAGE = `${PAGE}?window=settings`;
+const SHAPE_HELPER = new URL('../../e2e/helpers/input_shape.py', import.meta.url).pathname;
 const TASKS_PAGE = `${PAGE}?window=tasks`;
 const is = (report, view) => (r) => r.report === report && r.view === view;
 
@@ -46,6 +47,13 @@ describe('one run of the program', () => {
     // The engine's menus are on only to be trimmed (the test below).
     assert.deepEqual(settings, { report: 'settings', view: 1, devTools: false, contextMenus: true, zoom: false, statusBar: false, acceleratorKeys: false });
     assert.deepEqual(before.filter(is('filter', 1)).map((r) => [r.uri, r.context]), [['*', 'all']]);
+
+    // The first page's events in the runtime's order: its document is asked
+    // for after NavigationStarting, its scripts run before DOMContentLoaded.
+    const firstId = app.reports.find(is('event', 1)).navigationId;
+    const steps = app.reports.filter((r) => r.view === 1 && ((r.report === 'event' && r.navigationId === firstId) || (r.report === 'response' && r.uri === PAGE) || (r.report === 'script' && r.when === 'document-created')))
+      .map((r) => r.name ?? r.report).filter((name, i, all) => name !== all[i - 1]);
+    assert.deepEqual(steps.slice(0, 8), ['NavigationStarting', 'response', 'SourceChanged', 'ContentLoading', 'HistoryChanged', 'script', 'DOMContentLoaded', 'NavigationCompleted']);
 
     const page = app.reports.slice(firstNavigation).filter(is('script', 1));
     assert.ok(page.some((r) => r.when === 'document-created' && r.text.includes('__VELMORANE__')), 'the bridge runs in the first page');
@@ -104,9 +112,15 @@ describe('one run of the program', () => {
   });
 
   test('navigation: other origins and new windows refused, our own reload allowed', async () => {
-    for (const [uri, cancelled] of [['https://example.com/', true], ['file:///C:/', true], [PAGE, false]]) {
+    // A refused navigation still completes; a reload of the same address
+    // changes neither the source nor the history.
+    const reload = ['NavigationStarting', 'ContentLoading', 'DOMContentLoaded', 'NavigationCompleted'];
+    for (const [uri, cancelled, events] of [['https://example.com/', true, ['NavigationStarting', 'NavigationCompleted']], ['file:///C:/', true, ['NavigationStarting', 'NavigationCompleted']], [PAGE, false, reload]]) {
+      const from = app.reports.length;
       const r = await app.ask({ do: 'navigate', view: 1, uri }, (x) => x.report === 'navigate' && x.view === 1 && x.uri === uri, `navigation to ${uri}`);
       assert.equal(r.cancelled, cancelled, uri);
+      await app.waitFor((x) => is('event', 1)(x) && x.name === 'NavigationCompleted', { from, what: `the end of the navigation to ${uri}` });
+      assert.deepEqual(app.reports.slice(from).filter(is('event', 1)).map((x) => x.name), events, uri);
     }
     for (const uri of ['https://example.com/', PAGE]) {
       const r = await app.ask({ do: 'newWindow', view: 1, uri }, is('newWindow', 1), 'the new window');
@@ -120,8 +134,12 @@ describe('one run of the program', () => {
     const version = await app.call(1, PAGE, 'app.version');
     assert.equal(version.ok, true);
     assert.equal(payload(version.text), JSON.parse(readFileSync(new URL('../../../config/app.json', import.meta.url))).version);
-    const foreign = await app.call(1, 'https://example.com/', 'app.version', {}, { expectAnswer: false });
-    assert.ok(!foreign || !foreign.text.includes(',true,'), 'no answer to another origin');
+    // No page of another origin can load (the navigation test), and the
+    // runtime raises messages only from the page loaded, so none ever comes
+    // from one: the double refuses to make one up. The core's check of the
+    // sender is in its unit tests (bridge_test, Refusals).
+    const foreign = await app.ask({ do: 'post', view: 1, source: 'https://example.com/', message: JSON.stringify({ id: 'foreign', op: 'app.version', args: {} }) }, (r) => r.report === 'error' && r.command?.do === 'post', 'the post refused');
+    assert.equal(foreign.message, "not the view's document");
 
     assert.equal((await app.call(1, PAGE, 'event.listen', { event: 'settings-changed' })).ok, true);
     const opened = await app.call(1, PAGE, 'webview.create_webview_window', { label: 'settings', url: 'index.html?window=settings', title: 'Velmorane Settings', width: 400, height: 700 });
@@ -159,6 +177,8 @@ describe('one run of the program', () => {
     };
     for (const kind of ['render-unresponsive', 'gpu-exited']) {
       app.send({ do: 'fail', view: 1, kind });
+      // A hung page posts nothing until it answers again.
+      if (kind === 'render-unresponsive') await app.ask({ do: 'recover', view: 1 }, is('recovered', 1), 'the page answering');
       assert.equal(await delivered(), true, kind);
     }
     const { index } = await app.waitFor(is('navigate', 1), { from: app.reports.length, timeout: 1 }).catch(() => ({ index: -1 }));
@@ -171,6 +191,44 @@ describe('one run of the program', () => {
     assert.equal(await delivered(), false, 'the old subscription went with the page');
     await app.call(1, PAGE, 'event.listen', { event: 'settings-changed' });
     assert.equal(await delivered(), true, 'the new page subscribed');
+  });
+
+  test('a page that stops answering: the repeated failure reloads nothing and tells nobody until it answers', async () => {
+    const before = await windowsTitledVelmorane();
+    const from = app.reports.length;
+    app.send({ do: 'fail', view: 1, kind: 'render-unresponsive', every: 250 });
+    await app.waitFor((r) => is('processFailed', 1)(r) && r.repeat >= 4, { from, what: 'the failure raised again' });
+    const refused = await app.ask({ do: 'post', view: 1, source: PAGE, message: '{}' }, (r) => r.report === 'error' && r.command?.do === 'post', 'the post refused');
+    assert.equal(refused.message, 'the page does not answer');
+    // Deliveries made meanwhile wait in the runtime, not in the program.
+    app.send({ do: 'recover', view: 1 });
+    const { index: recovered } = await app.waitFor(is('recovered', 1), { from, what: 'the page answering' });
+    assert.equal((await app.call(1, PAGE, 'app.version')).ok, true, 'the bridge answers again');
+    const meanwhile = app.reports.slice(from);
+    assert.deepEqual(meanwhile.filter((r) => ['navigate', 'closed', 'controller'].includes(r.report)).map((r) => r.report), [], 'no reload, no new web view');
+    assert.deepEqual(app.reports.slice(recovered).filter(is('processFailed', 1)), [], 'no repeat once it answers');
+    assert.equal(await messageBox({ except: before, timeout: 1000 }), null, 'no message box');
+  });
+
+  test('requests the program must answer reach its filter, whatever their context, query or fragment', async () => {
+    const index = builtPages().find(([file]) => file === 'index.html');
+    const cases = [
+      // [address, context, status, body]
+      [`${ORIGIN}/index.html?window=tasks#today`, 'document', 200, index[1]],
+      [`${ORIGIN}#top`, 'document', 200, index[1]],
+      [`${ORIGIN}/no-such-file.js#x`, 'script', 404],
+      [`${ORIGIN}/no-such-file.css`, 'stylesheet', 404],
+      ['https://example.com/?velmorane://localhost/', 'fetch', 403],
+      ['https://example.com/#velmorane://localhost/', 'document', 403],
+      // A scheme nobody registered never reaches the handlers at all.
+      ['velmorane-other://localhost/index.html', 'fetch', 0],
+    ];
+    for (const [uri, context, status, sha256] of cases) {
+      const sent = uri.split('#')[0].replace(/^(velmorane:\/\/localhost)$/, '$1/');
+      const r = await app.ask({ do: 'fetch', view: 1, uri, context }, (x) => is('response', 1)(x) && x.uri === sent, `a response for ${uri}`);
+      assert.equal(r.status, status, uri);
+      if (sha256) assert.equal(r.sha256, sha256, uri);
+    }
   });
 
   test('quit_app writes pending saves and ends with status 0', async () => {
@@ -195,6 +253,7 @@ describe('failures the user is told of', () => {
     { name: 'first page fails to load', faults: ['navigation-fails'], says: /page of window "main" could not be loaded/ },
     { name: 'browser process exits', faults: [], fail: 'browser-exited', says: /Edge WebView2 Runtime stopped/ },
     { name: 'runtime older than the program needs', faults: [], version: '86.0.616.0', says: /needs the Microsoft Edge WebView2 Runtime/ },
+    { name: 'runtime one release below the program\'s minimum', faults: [], version: '110.0.1587.69', says: /needs the Microsoft Edge WebView2 Runtime/ },
   ];
   for (const c of cases) {
     test(`${c.name}: a message box, the same on stderr, status 1`, async () => {
@@ -250,6 +309,37 @@ describe('ends cleanly mid-creation', () => {
       await app.kill();
     }
   });
+});
+
+describe('the runtime version decides the interfaces', () => {
+  // [claimed version, background given with the controller's options
+  // (ICoreWebView2ControllerOptions3), filter names its source kinds
+  // (ICoreWebView2_22)]
+  const cases = [
+    [undefined, true, true],
+    ['131.0.2903.40', false, true],
+    ['120.0.2210.61', false, false],
+  ];
+  for (const [version, withOptions, withSourceKinds] of cases) {
+    test(`${version ?? 'the default version'}: transparent before the first page, every request filtered, menus trimmed`, async () => {
+      const app = await start({ version });
+      try {
+        await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown', timeout: 60000 });
+        const made = app.reports.findIndex(is('controller', 1));
+        const configured = app.reports.findIndex(is('settings', 1));
+        const firstNavigation = app.reports.findIndex(is('navigate', 1));
+        assert.equal(app.reports.slice(made, configured).some(is('background', 1)), withOptions, 'background with the options');
+        assert.equal(app.reports.slice(0, firstNavigation).filter(is('background', 1)).at(-1)?.a, 0, 'transparent before the first navigation');
+        const filters = app.reports.filter(is('filter', 1));
+        assert.deepEqual(filters.map((r) => [r.uri, r.context, r.sourceKinds]), [['*', 'all', withSourceKinds ? 'all' : undefined]]);
+        assert.equal(app.reports.slice(0, firstNavigation).filter(is('settings', 1)).at(-1)?.contextMenus, true, 'menus trimmed, not off');
+        assert.equal((await app.fetch(1, `${ORIGIN}/index.html`)).status, 200);
+        assert.deepEqual(app.reports.filter((r) => r.report === 'unimplemented' || r.report === 'error'), []);
+      } finally {
+        await app.kill();
+      }
+    });
+  }
 });
 
 describe('a runtime without the newer interfaces', () => {
@@ -378,13 +468,29 @@ describe('display scaling', () => {
       await wine('reg', 'delete', 'HKCU\\Software\\Microsoft\\Accessibility', '/v', 'TextScaleFactor', '/f').catch(() => {});
     }
   });
-  test('at 144 DPI the web view fills the client area', async () => {
+  test('at 144 DPI the web view fills the client area, and the window is cut to the card the page reports', async () => {
     await setLogPixels(144);
     const app = await start();
     try {
       await app.waitFor(is('navigate', 1), { timeout: 60000 });
       assert.deepEqual(app.reports.filter(is('bounds', 1)).at(-1).rect, [0, 0, 330, 129]);
       assert.equal(app.reports.filter(is('scale', 1)).at(-1)?.value, 1.5);
+      await app.waitFor((r) => is('visible', 1)(r) && r.value === true, { what: 'the widget shown' });
+      // The page measures its card in CSS pixels; the region is at the window's 144 DPI.
+      const shape = { viewport: { width: 220, height: 86 }, rects: [{ x: 0, y: 0, width: 220, height: 86, radius: 12 }] };
+      assert.equal((await app.call(1, PAGE, 'window.set_shape', shape)).ok, true);
+      // Wine carries a window region to its X window as the bounding shape.
+      const [widget] = await windowsTitledVelmorane();
+      let rects = [];
+      for (let tries = 0; tries < 50 && rects.length <= 1; tries += 1) {
+        rects = JSON.parse(execFileSync('python3', [SHAPE_HELPER, widget, 'bounding'], { encoding: 'utf8' }));
+        if (rects.length <= 1) await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      const covers = ([x, y]) => rects.some(([rx, ry, w, h]) => x >= rx && x < rx + w && y >= ry && y < ry + h);
+      assert.deepEqual([[0, 0], [2, 2], [329, 0], [0, 128], [327, 126]].filter(covers), [], 'corners in the region');
+      assert.deepEqual([[165, 0], [0, 64], [329, 64], [165, 128], [18, 0], [6, 6]].filter((p) => !covers(p)), [], 'card outside the region');
+      const refused = await app.call(1, PAGE, 'window.set_shape', { ...shape, rects: [{ ...shape.rects[0], radius: null }] });
+      assert.equal(refused.ok, false);
     } finally {
       await app.kill();
     }

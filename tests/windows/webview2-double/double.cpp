@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
+#include <cwctype>
 #include <deque>
 #include <functional>
 #include <map>
@@ -279,10 +281,83 @@ HRESULT unimplemented(const char* method) {
 // An older runtime lacks the newer interfaces: the faults
 // "without-ICoreWebView2_11" and "without-ICoreWebView2ControllerOptions3"
 // make the double answer as one does.
+bool newerThanClaimedRuntime(REFIID riid);
+
 bool withheld(REFIID riid) {
+  if (newerThanClaimedRuntime(riid)) return true;
   return (IsEqualIID(riid, IID_ICoreWebView2_11) && link().fault("without-ICoreWebView2_11")) ||
          (IsEqualIID(riid, IID_ICoreWebView2ControllerOptions3) &&
           link().fault("without-ICoreWebView2ControllerOptions3"));
+}
+
+// The build (a version's third part) of the SDK release in which each
+// interface the double answers went stable. A release SDK 1.0.B.x ships with
+// runtime M.0.B.x, so a runtime of an older build lacks the interface.
+struct FirstBuild {
+  const IID* iid;
+  long build;
+};
+constexpr FirstBuild kFirstBuilds[] = {
+    {&IID_ICoreWebView2_2, 705},
+    {&IID_ICoreWebView2_3, 774},
+    {&IID_ICoreWebView2_4, 902},
+    {&IID_ICoreWebView2_5, 961},
+    {&IID_ICoreWebView2_6, 992},
+    {&IID_ICoreWebView2_7, 1020},
+    {&IID_ICoreWebView2_8, 1072},
+    {&IID_ICoreWebView2_9, 1072},
+    {&IID_ICoreWebView2_10, 1150},
+    {&IID_ICoreWebView2_11, 1185},
+    {&IID_ICoreWebView2_12, 1185},
+    {&IID_ICoreWebView2_13, 1210},
+    {&IID_ICoreWebView2_14, 1245},
+    {&IID_ICoreWebView2_15, 1293},
+    {&IID_ICoreWebView2_16, 1518},
+    {&IID_ICoreWebView2_17, 1661},
+    {&IID_ICoreWebView2_18, 1823},
+    {&IID_ICoreWebView2_19, 1823},
+    {&IID_ICoreWebView2_20, 2210},
+    {&IID_ICoreWebView2_21, 2277},
+    {&IID_ICoreWebView2_22, 2365},
+    {&IID_ICoreWebView2Controller2, 774},
+    {&IID_ICoreWebView2Controller3, 774},
+    {&IID_ICoreWebView2ControllerOptions, 1210},
+    {&IID_ICoreWebView2ControllerOptions2, 1661},
+    {&IID_ICoreWebView2ControllerOptions3, 3296},
+    {&IID_ICoreWebView2Settings2, 864},
+    {&IID_ICoreWebView2Settings3, 864},
+    {&IID_ICoreWebView2Settings4, 902},
+    {&IID_ICoreWebView2Settings5, 902},
+    {&IID_ICoreWebView2Environment2, 705},
+    {&IID_ICoreWebView2Environment3, 774},
+    {&IID_ICoreWebView2Environment4, 774},
+    {&IID_ICoreWebView2Environment5, 992},
+    {&IID_ICoreWebView2Environment6, 1020},
+    {&IID_ICoreWebView2Environment7, 1054},
+    {&IID_ICoreWebView2Environment8, 1108},
+    {&IID_ICoreWebView2Environment9, 1185},
+    {&IID_ICoreWebView2Environment10, 1210},
+};
+
+// The claimed version's build; a version that cannot be read claims every
+// interface.
+long claimedBuild() {
+  const std::wstring& v = link().version();
+  std::size_t at = 0;
+  for (int dots = 0; dots < 2; ++dots) {
+    at = v.find(L'.', at);
+    if (at == std::wstring::npos) return LONG_MAX;
+    ++at;
+  }
+  wchar_t* end = nullptr;
+  const long build = std::wcstol(v.c_str() + at, &end, 10);
+  return end == v.c_str() + at ? LONG_MAX : build;
+}
+
+bool newerThanClaimedRuntime(REFIID riid) {
+  for (const auto& first : kFirstBuilds)
+    if (IsEqualIID(riid, *first.iid)) return claimedBuild() < first.build;
+  return false;
 }
 
 template <class Stub>
@@ -554,6 +629,30 @@ class ContentLoadingArgs final : public Object<Stub_ICoreWebView2ContentLoadingE
   UINT64 id_;
 };
 
+class SourceChangedArgs final : public Object<Stub_ICoreWebView2SourceChangedEventArgs> {
+ public:
+  explicit SourceChangedArgs(bool newDocument) : newDocument_(newDocument) {}
+  HRESULT STDMETHODCALLTYPE get_IsNewDocument(BOOL* out) override {
+    return flagOut(newDocument_, out);
+  }
+
+ private:
+  bool newDocument_;
+};
+
+class DOMContentLoadedArgs final : public Object<Stub_ICoreWebView2DOMContentLoadedEventArgs> {
+ public:
+  explicit DOMContentLoadedArgs(UINT64 id) : id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* out) override {
+    if (!out) return E_POINTER;
+    *out = id_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+};
+
 class NavigationCompletedArgs final
     : public Object<Stub_ICoreWebView2NavigationCompletedEventArgs> {
  public:
@@ -814,6 +913,7 @@ class Settings final : public Object<Stub_ICoreWebView2Settings5> {
 #undef VELMORANE_FLAG
 
   bool contextMenus() const { return contextMenus_; }
+  bool webMessages() const { return webMessage_; }
 
  private:
   void changed() {
@@ -858,24 +958,68 @@ const char* contextName(COREWEBVIEW2_WEB_RESOURCE_CONTEXT c) {
   }
 }
 
-bool globMatch(const std::wstring& pattern, const std::wstring& text) {
-  std::size_t p = 0, t = 0, star = std::wstring::npos, mark = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == L'*') {
+// The address a request carries: no fragment, and an empty path written "/"
+// (hostnames are not turned into punycode here).
+std::wstring requested(std::wstring uri) {
+  if (const auto hash = uri.find(L'#'); hash != std::wstring::npos) uri.erase(hash);
+  if (const auto scheme = uri.find(L"://"); scheme != std::wstring::npos) {
+    const auto path = uri.find_first_of(L"/?", scheme + 3);
+    if (path == std::wstring::npos)
+      uri += L'/';
+    else if (uri[path] == L'?')
+      uri.insert(path, 1, L'/');
+  }
+  return uri;
+}
+
+// Custom schemes the environment registered, lower case.
+std::set<std::wstring> registeredSchemes;
+
+// The runtime raises WebResourceRequested for file, http and https, and for
+// registered custom schemes only.
+bool raisedForScheme(const std::wstring& uri) {
+  const auto colon = uri.find(L':');
+  if (colon == std::wstring::npos) return false;
+  std::wstring scheme = uri.substr(0, colon);
+  for (auto& c : scheme) c = static_cast<wchar_t>(std::towlower(c));
+  return scheme == L"file" || scheme == L"http" || scheme == L"https" ||
+         registeredSchemes.count(scheme) > 0;
+}
+
+// As the runtime matches a filter against a request's address: `*` any run
+// of characters, `?` exactly one, `\*` and `\?` themselves, over the whole.
+bool filterMatches(const std::wstring& pattern, const std::wstring& uri) {
+  enum class Kind { literal, one, any };
+  std::vector<std::pair<Kind, wchar_t>> pieces;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const wchar_t c = pattern[i];
+    if (c == L'\\' && i + 1 < pattern.size() && (pattern[i + 1] == L'*' || pattern[i + 1] == L'?'))
+      pieces.emplace_back(Kind::literal, pattern[++i]);
+    else if (c == L'*')
+      pieces.emplace_back(Kind::any, c);
+    else if (c == L'?')
+      pieces.emplace_back(Kind::one, c);
+    else
+      pieces.emplace_back(Kind::literal, c);
+  }
+  if (pieces.empty()) return false;  // an empty filter matches nothing
+  std::size_t p = 0, t = 0, star = std::string::npos, mark = 0;
+  while (t < uri.size()) {
+    if (p < pieces.size() && pieces[p].first == Kind::any) {
       star = p++;
       mark = t;
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
+    } else if (p < pieces.size() && (pieces[p].first == Kind::one || pieces[p].second == uri[t])) {
       ++p;
       ++t;
-    } else if (star != std::wstring::npos) {
+    } else if (star != std::string::npos) {
       p = star + 1;
       t = ++mark;
     } else {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == L'*') ++p;
-  return p == pattern.size();
+  while (p < pieces.size() && pieces[p].first == Kind::any) ++p;
+  return p == pieces.size();
 }
 
 class Environment;
@@ -887,7 +1031,7 @@ std::map<int, WebView*> views;  // live web views by number
 int relayedScriptSerial = 0;
 std::map<int, ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>> relayedScripts;
 
-class WebView final : public Object<Stub_ICoreWebView2_11> {
+class WebView final : public Object<Stub_ICoreWebView2_22> {
  public:
   WebView(int view, Environment* environment)
       : view_(view), environment_(environment), settings_(make<Settings>(view)) {
@@ -913,8 +1057,16 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
     historyChanged_.clear();
     titleChanged_.clear();
     contextMenu_.clear();
+    domLoaded_.clear();
     loading_.clear();
+    heldScripts_.clear();  // a closed view completes nothing
+    answered();
   }
+
+  // The document the view has loaded, as get_Source answers.
+  std::wstring document() const { return source_.empty() ? L"about:blank" : source_; }
+  bool webMessages() const { return settings_->webMessages(); }
+  bool unresponsive() const { return unresponsiveTimer_ != 0; }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** out) override {
     return refOut(settings_.get(), out);
@@ -972,19 +1124,31 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
     if (!script) return E_INVALIDARG;
     auto h = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::retain(handler);
     if (link().relay()) {
+      // Chromium runs it, and its result completes the call.
       const int id = ++relayedScriptSerial;
       relayedScripts[id] = h;
-      report({{"report", "script"},
-              {"view", view_},
-              {"when", "execute"},
-              {"text", utf8(script)},
-              {"id", id}});
+      auto relay = [view = view_, id, text = utf8(script)] {
+        report({{"report", "script"},
+                {"view", view},
+                {"when", "execute"},
+                {"text", text},
+                {"id", id}});
+      };
+      if (unresponsive())
+        heldScripts_.push_back(relay);
+      else
+        relay();
       return S_OK;
     }
     report({{"report", "script"}, {"view", view_}, {"when", "execute"}, {"text", utf8(script)}});
-    link().post([h] {
+    auto complete = [h] {
       if (h) h->Invoke(S_OK, L"null");
-    });
+    };
+    // A hung page runs nothing until it answers again.
+    if (unresponsive())
+      heldScripts_.push_back(complete);
+    else
+      link().post(complete);
     return S_OK;
   }
   // Messages to the page: the relay dispatches them there.
@@ -1014,6 +1178,32 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
             {"uri", utf8(uri)},
             {"context", contextName(context)}});
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    if (HRESULT hr =
+            wrongThread("ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds");
+        FAILED(hr))
+      return hr;
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    if (!uri) return E_INVALIDARG;
+    // Every request here comes from the top-level document.
+    if (kinds & COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT)
+      filters_.emplace_back(uri, context);
+    report({{"report", "filter"},
+            {"view", view_},
+            {"uri", utf8(uri)},
+            {"context", contextName(context)},
+            {"sourceKinds", kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL
+                                ? Json("all")
+                                : Json(static_cast<unsigned>(kinds))}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) override {
+    return RemoveWebResourceRequestedFilter(uri, context);
   }
   HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(
       LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
@@ -1052,6 +1242,15 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   VELMORANE_EVENT(DocumentTitleChanged, ICoreWebView2DocumentTitleChangedEventHandler,
                   titleChanged_)
   VELMORANE_EVENT(ContextMenuRequested, ICoreWebView2ContextMenuRequestedEventHandler, contextMenu_)
+  HRESULT STDMETHODCALLTYPE add_DOMContentLoaded(ICoreWebView2DOMContentLoadedEventHandler* h,
+                                                 EventRegistrationToken* t) override {
+    if (HRESULT hr = wrongThread("ICoreWebView2_2::add_DOMContentLoaded"); FAILED(hr)) return hr;
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    return domLoaded_.add(h, t);
+  }
+  HRESULT STDMETHODCALLTYPE remove_DOMContentLoaded(EventRegistrationToken t) override {
+    return domLoaded_.remove(t);
+  }
 #undef VELMORANE_EVENT
 
   // A navigation as the runtime makes it, begun later as Navigate returns first.
@@ -1061,11 +1260,13 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   }
 
   // A request through the handlers; `done` gets the response's status.
-  void request(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+  void request(const std::wstring& asked, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
                std::function<void(int)> done) {
+    const std::wstring uri = requested(asked);
     bool filtered = false;
     for (const auto& [pattern, c] : filters_)
-      if (globMatch(pattern, uri) && (c == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || c == context))
+      if (raisedForScheme(uri) && filterMatches(pattern, uri) &&
+          (c == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL || c == context))
         filtered = true;
     auto args = make<ResourceRequestedArgs>(uri, context);
     if (filtered) resource_.raise(static_cast<ICoreWebView2*>(this), args.get());
@@ -1146,16 +1347,81 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
     });
   }
 
-  void fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-    auto args = make<ProcessFailedArgs>(kind);
-    failed_.raise(static_cast<ICoreWebView2*>(this), args.get());
+  void fail(COREWEBVIEW2_PROCESS_FAILED_KIND kind, UINT every) {
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) answered();
+    raiseFailed(kind, 1);
+    // As the runtime: raised again every few seconds until the page answers.
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE && !closed_ &&
+        !unresponsive()) {
+      repeats_ = 1;
+      unresponsiveTimer_ = SetTimer(nullptr, 0, every, &WebView::stillUnresponsive);
+      if (unresponsiveTimer_) unresponsiveViews()[unresponsiveTimer_] = view_;
+    }
+  }
+
+  // The page answers again: no more repeats, and its held scripts run.
+  void answered() {
+    if (unresponsiveTimer_) {
+      KillTimer(nullptr, unresponsiveTimer_);
+      unresponsiveViews().erase(unresponsiveTimer_);
+      unresponsiveTimer_ = 0;
+    }
+    for (auto& complete : heldScripts_) link().post(std::move(complete));
+    heldScripts_.clear();
   }
 
  private:
+  static std::map<UINT_PTR, int>& unresponsiveViews() {
+    static auto* timers = new std::map<UINT_PTR, int>();  // lives as long as the process
+    return *timers;
+  }
+  static void CALLBACK stillUnresponsive(HWND, UINT, UINT_PTR timer, DWORD) {
+    try {
+      const auto found = unresponsiveViews().find(timer);
+      const auto view =
+          found == unresponsiveViews().end() ? views.end() : views.find(found->second);
+      if (view == views.end()) {
+        KillTimer(nullptr, timer);
+        return;
+      }
+      auto self = ComPtr<WebView>::retain(view->second);
+      self->raiseFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                        ++self->repeats_);
+    } catch (...) {
+      // Nothing may leave a timer callback.
+    }
+  }
+  void raiseFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int repeat) {
+    auto args = make<ProcessFailedArgs>(kind);
+    report({{"report", "processFailed"},
+            {"view", view_},
+            {"kind", kindName(kind)},
+            {"repeat", repeat}});
+    failed_.raise(static_cast<ICoreWebView2*>(this), args.get());
+  }
+  static const char* kindName(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    switch (kind) {
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+        return "render-exited";
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        return "render-unresponsive";
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+        return "browser-exited";
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED:
+        return "gpu-exited";
+      default:
+        return "other";
+    }
+  }
+  void reportEvent(const char* name, UINT64 id) {
+    report({{"report", "event"}, {"view", view_}, {"name", name}, {"navigationId", id}});
+  }
+
   void runNavigation(const std::wstring& uri, bool user) {
     if (closed_) return;
     const UINT64 id = ++navigationSerial_;
     auto args = make<NavigationStartingArgs>(uri, user, id);
+    reportEvent("NavigationStarting", id);
     starting_.raise(static_cast<ICoreWebView2*>(this), args.get());
     const bool cancelled = args->cancelled();
     report({{"report", "navigate"},
@@ -1166,15 +1432,31 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
       // The runtime completes a cancelled navigation too, unsuccessfully.
       auto completed = make<NavigationCompletedArgs>(
           false, id, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+      reportEvent("NavigationCompleted", id);
       completed_.raise(static_cast<ICoreWebView2*>(this), completed.get());
       return;
     }
     auto self = ComPtr<WebView>::retain(this);
     request(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT, [self, uri, id](int status) {
       if (self->closed_) return;
+      auto* sender = static_cast<ICoreWebView2*>(self.get());
+      // The runtime's order: SourceChanged (not for a reload, whose address
+      // stays), ContentLoading, HistoryChanged (a reload adds no entry),
+      // the page's scripts, DOMContentLoaded, NavigationCompleted.
+      const bool moved = self->source_ != uri;
       self->source_ = uri;
+      if (moved) {
+        auto changed = make<SourceChangedArgs>(true);
+        self->reportEvent("SourceChanged", id);
+        self->sourceChanged_.raise(sender, changed.get());
+      }
       auto loading = make<ContentLoadingArgs>(status >= 400 || status == 0, id);
-      self->contentLoading_.raise(static_cast<ICoreWebView2*>(self.get()), loading.get());
+      self->reportEvent("ContentLoading", id);
+      self->contentLoading_.raise(sender, loading.get());
+      if (moved) {
+        self->reportEvent("HistoryChanged", id);
+        self->historyChanged_.raise(sender, nullptr);
+      }
       for (const auto& script : self->scripts_)
         report({{"report", "script"},
                 {"view", self->view_},
@@ -1182,12 +1464,19 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
                 {"text", utf8(script.second.c_str())}});
       auto complete = [self, id, status](bool shown) {
         if (self->closed_) return;
+        auto* view = static_cast<ICoreWebView2*>(self.get());
+        if (shown) {
+          auto loaded = make<DOMContentLoadedArgs>(id);
+          self->reportEvent("DOMContentLoaded", id);
+          self->domLoaded_.raise(view, loaded.get());
+        }
         auto completed = make<NavigationCompletedArgs>(
             shown && status >= 200 && status < 400 && !link().fault("navigation-fails"), id);
-        self->completed_.raise(static_cast<ICoreWebView2*>(self.get()), completed.get());
+        self->reportEvent("NavigationCompleted", id);
+        self->completed_.raise(view, completed.get());
       };
       if (!link().relay()) return complete(true);
-      // Completed once Chromium has loaded the page ({"do":"loaded"}).
+      // The rest once Chromium has loaded the page ({"do":"loaded"}).
       self->loading_[id] = complete;
       report({{"report", "load"},
               {"view", self->view_},
@@ -1228,6 +1517,10 @@ class WebView final : public Object<Stub_ICoreWebView2_11> {
   Handlers<ICoreWebView2HistoryChangedEventHandler> historyChanged_;
   Handlers<ICoreWebView2DocumentTitleChangedEventHandler> titleChanged_;
   Handlers<ICoreWebView2ContextMenuRequestedEventHandler> contextMenu_;
+  Handlers<ICoreWebView2DOMContentLoadedEventHandler> domLoaded_;
+  UINT_PTR unresponsiveTimer_ = 0;
+  int repeats_ = 0;
+  std::vector<std::function<void()>> heldScripts_;
 };
 
 // --- Controller and its options ------------------------------------------------------------------
@@ -1662,7 +1955,17 @@ void runCommand(const Json& command) {
   } else if (what == "newWindow") {
     view->newWindow(uri);
   } else if (what == "post") {
-    view->post(wide(command.value("source", "")), wide(command.value("message", "")));
+    // The runtime raises WebMessageReceived only for the top-level document
+    // the view has loaded, and a hung page posts nothing.
+    const std::wstring source = wide(command.value("source", ""));
+    if (source != view->document()) return refuse(command, "not the view's document");
+    if (view->unresponsive()) return refuse(command, "the page does not answer");
+    if (!view->webMessages()) return refuse(command, "web messages are off");
+    view->post(source, wide(command.value("message", "")));
+  } else if (what == "recover") {
+    if (!view->unresponsive()) return refuse(command, "the page is not unresponsive");
+    view->answered();
+    report({{"report", "recovered"}, {"view", command.value("view", 0)}});
   } else if (what == "contextMenu") {
     const std::string target = command.value("target", "page");
     std::vector<std::wstring> names;
@@ -1681,9 +1984,9 @@ void runCommand(const Json& command) {
       // Every web view shares the browser process.
       std::vector<ComPtr<WebView>> all;
       for (const auto& entry : views) all.push_back(ComPtr<WebView>::retain(entry.second));
-      for (const auto& v : all) v->fail(kind);
+      for (const auto& v : all) v->fail(kind, 0);
     } else {
-      view->fail(kind);
+      view->fail(kind, command.value("every", 1000u));
     }
   } else {
     refuse(command, "unknown command");
@@ -1762,6 +2065,9 @@ DoubleCreateEnvironment(PCWSTR, PCWSTR userDataFolder, ICoreWebView2EnvironmentO
           CoTaskMemFree(origins);
         }
         environment["schemes"].push_back(scheme);
+        std::wstring lower = wide(scheme["name"].get<std::string>());
+        for (auto& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+        registeredSchemes.insert(lower);
         s->Release();
       }
       CoTaskMemFree(list);
