@@ -182,6 +182,8 @@ for (const [dpi, scale] of [[96, 1], [144, 1.5]]) {
       for (const entry of logs.filter((e) => e.level !== 'error')) t.diagnostic(`view ${entry.view} ${entry.level}: ${entry.text}`);
       assert.deepEqual(logs.filter((e) => e.level === 'error'), []);
       assert.deepEqual(app.relay.errors, [], 'the relay itself');
+      // A post from a source other than the loaded page would be refused here.
+      assert.deepEqual(app.reports.filter((r) => r.report === 'error' || r.report === 'unimplemented'), [], 'the double refused nothing');
       assert.ok(app.relay.everyPage.length >= 3, 'the widget, tasks and settings pages ran');
     });
   });
