@@ -128,6 +128,17 @@ for (const [dpi, scale] of [[96, 1], [144, 1.5]]) {
         await settings.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
       }
       assert.equal(await settings.evaluate("document.querySelector('.settings__time').value"), '07:45');
+      // Shown whole: the field in its row is as wide as the same field free of the row.
+      const widths = await settings.evaluate(`(() => {
+        const field = document.querySelector('.settings__time');
+        const free = field.cloneNode();
+        free.style.position = 'absolute';
+        field.parentElement.append(free);
+        const result = { inRow: field.getBoundingClientRect().width, free: free.getBoundingClientRect().width };
+        free.remove();
+        return result;
+      })()`);
+      assert.ok(widths.inRow >= widths.free - 0.5, `the time field is ${widths.inRow} px wide in its row, ${widths.free} px free of it`);
       await settings.evaluate("document.querySelector('.settings__time').blur()");
       await app.waitFor((r) => r.report === 'script' && r.view === 1 && /remindAt[^,]*07:45/.test(r.text), { from, what: 'the widget told 07:45' });
       await new Promise((resolve) => setTimeout(resolve, 300));
