@@ -194,14 +194,17 @@ export function SettingsWindow() {
         <p class="settings__status" role="status" aria-live="polite">
           {status}
         </p>
-        {tab === 'settings' && (
-          <button type="button" class="settings__btn" onClick={resetAppearance}>
-            {texts.resetAppearance}
+        {/* One group, so that a long status or long texts move both buttons to the next line together. */}
+        <div class="settings__footer-buttons">
+          {tab === 'settings' && (
+            <button type="button" class="settings__btn" onClick={resetAppearance}>
+              {texts.resetAppearance}
+            </button>
+          )}
+          <button type="button" class="settings__btn settings__btn--primary" onClick={closeWindow}>
+            {texts.close}
           </button>
-        )}
-        <button type="button" class="settings__btn settings__btn--primary" onClick={closeWindow}>
-          {texts.close}
-        </button>
+        </div>
       </footer>
     </div>
   );

@@ -101,6 +101,11 @@ for (const [dpi, scale] of [[96, 1], [144, 1.5]]) {
       assert.equal(await widget.evaluate("document.querySelector('.widget').classList.contains('widget--nepali')"), false);
       await settings.evaluate(`${toggle}.click()`);
       await widget.until("document.querySelector('.widget').classList.contains('widget--nepali')", { what: 'the widget in Nepali' });
+      // The Nepali texts are longer: the footer's buttons still share a line.
+      await settings.until("document.querySelector('.settings').lang === 'ne'", { what: 'the settings window in Nepali' });
+      const tops = await settings.evaluate("[...document.querySelectorAll('.settings__footer button')].map((b) => b.getBoundingClientRect().top)");
+      assert.equal(tops.length, 2);
+      assert.ok(Math.abs(tops[0] - tops[1]) < 1, `the footer's buttons at ${tops.join(' and ')}`);
     });
 
     test('the chime’s audio context runs without a user gesture', async () => {
