@@ -41,8 +41,7 @@ export function DisplaySection(props: {
       />
       <ToggleRow
         checked={record.showFestivals}
-        label="Show festivals and holidays"
-        hint="Saturdays and public holidays are red in the calendar, and each festival is named on its day, reckoned by the patro’s rules. The Government of Nepal publishes the official list of holidays each year."
+        {...texts.showFestivals}
         onToggle={(showFestivals) => update({ showFestivals })}
       />
     </section>

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MockInstance } from 'vitest';
 import { installFakeSpeech } from '../chime/testing';
+import { notNepali } from '../texts/testing';
 import { setHostBridge } from '../shell';
 import { FakeHost } from '../shell/testing';
 import { DEFAULT_SETTINGS, type SettingsRecord } from './record';
@@ -308,6 +309,23 @@ describe('tests and tabs', () => {
     await openWindow();
     fireEvent.click(screen.getByText('Close'));
     await waitFor(() => expect(fake.callsOf('window.close')).toEqual([{ label: 'settings' }]));
+  });
+});
+
+describe('Nepali display', () => {
+  it('shows every tab in Nepali, but for what is marked English', async () => {
+    seed({ nepaliDisplay: true });
+    render(<SettingsWindow />);
+    await screen.findByText('Velmorane सेटिङ');
+    const notNepaliIn = () => {
+      const shown = document.body.cloneNode(true) as HTMLElement;
+      for (const english of shown.querySelectorAll('[lang="en"]')) english.remove();
+      return notNepali(shown.textContent ?? '');
+    };
+    expect(notNepaliIn()).toEqual([]);
+    fireEvent.click(screen.getByRole('tab', { name: 'बारेमा' }));
+    await settle();
+    expect(notNepaliIn()).toEqual([]);
   });
 });
 

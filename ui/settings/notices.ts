@@ -6,18 +6,20 @@ export interface Notice {
   version?: string;
   licence: string;
   home: string;
+  /** The npm package it comes from, for a work the pages bundle. */
+  package?: string;
 }
 
 /** What the pages carry, whatever the system. */
 export const PAGE_NOTICES: readonly Notice[] = [
   {
     name: 'Font Awesome Free',
+    package: '@fortawesome/fontawesome-free',
     version: '6.7.2',
     licence: 'Icons CC BY 4.0, fonts SIL OFL 1.1, code MIT',
     home: 'https://fontawesome.com/license/free',
   },
-  { name: 'Preact', version: '10.29.8', licence: 'MIT', home: 'https://preactjs.com/' },
-  { name: 'Astronomy Engine', version: '2.1.19', licence: 'MIT', home: 'https://github.com/cosinekitty/astronomy' },
+  { name: 'Preact', package: 'preact', version: '10.29.8', licence: 'MIT', home: 'https://preactjs.com/' },
 ];
 
 /** What the host is built with or loads on each system. */

@@ -42,6 +42,7 @@ export interface SettingsTexts {
   nepalTime: ToggleText;
   showAd: ToggleText;
   showTithi: ToggleText;
+  showFestivals: ToggleText;
   appearance: string;
   backgroundColour: string;
   textColour: string;
@@ -136,6 +137,10 @@ const en: SettingsTexts = {
     label: 'Show tithis in the calendar',
     hint: 'Each day of the slide-up calendar carries its tithi at sunrise, as printed patros do, with Purnima and Amavasya as moons. Hover a day for its lunar month and tithi.',
   },
+  showFestivals: {
+    label: 'Show festivals and holidays',
+    hint: 'Saturdays and public holidays are red in the calendar, and each festival is named on its day, reckoned by the patro’s rules. The Government of Nepal publishes the official list of holidays each year.',
+  },
   appearance: 'Appearance',
   backgroundColour: 'Background colour',
   textColour: 'Text colour',
@@ -227,6 +232,10 @@ const np: SettingsTexts = {
   showTithi: {
     label: 'पात्रोमा तिथि देखाउनुहोस्',
     hint: 'छापिएका पात्रोमा जस्तै तलबाट खुल्ने पात्रोको हरेक दिनमा सूर्योदयको तिथि देखिन्छ, पूर्णिमा र औंसी चन्द्रमाका रूपमा। चान्द्र महिना र तिथि हेर्न दिनमाथि माउस राख्नुहोस्।',
+  },
+  showFestivals: {
+    label: 'चाडपर्व र बिदा देखाउनुहोस्',
+    hint: 'पात्रोमा शनिबार र सार्वजनिक बिदा रातो देखिन्छन्, र हरेक चाडपर्वको नाम पात्रोका नियमअनुसार निकालिएको दिनमा देखिन्छ। बिदाको आधिकारिक सूची नेपाल सरकारले हरेक वर्ष प्रकाशित गर्छ।',
   },
   appearance: 'रूप',
   backgroundColour: 'पृष्ठभूमिको रङ',
