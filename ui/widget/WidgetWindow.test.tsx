@@ -132,6 +132,17 @@ describe('WidgetWindow view tree', () => {
     expect(actions.every((el) => el.tagName !== 'BUTTON' || (el as HTMLButtonElement).type === 'button')).toBe(true);
   });
 
+  it('names its buttons in Nepali in the Nepali display', async () => {
+    const { $ } = await open({ nepaliDisplay: true });
+    const buttons = [...($('.widget__actions')?.querySelectorAll('button') ?? [])];
+    expect(buttons.map((el) => [el.getAttribute('title'), el.getAttribute('aria-label')])).toEqual([
+      ['कार्यहरू', 'कार्यहरू'],
+      ['सेटिङ', 'सेटिङ खोल्नुहोस्'],
+      ['सिस्टम ट्रेमा सानो पार्नुहोस्', 'सिस्टम ट्रेमा सानो पार्नुहोस्'],
+      ['Velmorane बन्द गर्नुहोस्', 'Velmorane बन्द गर्नुहोस्'],
+    ]);
+  });
+
   it.each([
     [
       'two overdue and one due today',

@@ -12,6 +12,7 @@ import {
   bellTitle,
   dateTooltip,
   minimiseTitle,
+  actionTexts,
   spokenTime,
   trayTooltip,
   widgetRootClass,
@@ -69,7 +70,7 @@ export function WidgetWindow() {
     return { alert: bellAlertState(tasks, day), summary: summarizeTasks(tasks, day) };
   }, [tasks, now]);
 
-  useTrayTooltip(trayTooltip('Velmorane', nepaliDate, summary));
+  useTrayTooltip(trayTooltip('Velmorane', nepaliDate, summary, language));
   useHourlyChime(settings.hourlySpeaking, ring, zone);
   // A click on the reminder opens the tasks window, or brings it forward.
   useDailyReminder(tasks, isLoading, (filter) => void openTasksWindow(filter));
@@ -93,7 +94,8 @@ export function WidgetWindow() {
     '--widget-bg': colorToRgba(settings.backgroundColor, hovered ? 1 : settings.backgroundOpacity),
     '--widget-fg': settings.foregroundColor,
   };
-  const bell = bellTitle(summary);
+  const bell = bellTitle(summary, language);
+  const actions = actionTexts(language);
 
   return (
     <div
@@ -167,8 +169,8 @@ export function WidgetWindow() {
           <button
             type="button"
             class="widget__icon-btn"
-            title="Settings"
-            aria-label="Open settings"
+            title={actions.settingsTitle}
+            aria-label={actions.settingsLabel}
             onClick={() => void openSettingsWindow()}
           >
             <i class="fa-solid fa-gear" aria-hidden="true" />
@@ -177,8 +179,8 @@ export function WidgetWindow() {
           <button
             type="button"
             class="widget__icon-btn"
-            title={minimiseTitle(trayIcon)}
-            aria-label="Minimise to system tray"
+            title={minimiseTitle(trayIcon, language)}
+            aria-label={actions.minimiseLabel}
             onClick={() => void hideWidgetToTray()}
           >
             <i class="fa-solid fa-minus" aria-hidden="true" />
@@ -186,8 +188,8 @@ export function WidgetWindow() {
           <button
             type="button"
             class="widget__icon-btn widget__icon-btn--danger"
-            title="Exit Velmorane"
-            aria-label="Exit Velmorane"
+            title={actions.exit}
+            aria-label={actions.exit}
             onClick={() => void quitWidget()}
           >
             {/* Not a ×: the calendar's close button is one, and closes only the calendar. */}

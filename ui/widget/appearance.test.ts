@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { BellAlert } from '../tasks';
-import { bellButtonClass, bellTitle, dateTooltip, spokenTime, trayTooltip, widgetRootClass } from './appearance';
+import { notNepali } from '../texts/testing';
+import { actionTexts, bellButtonClass, bellTitle, dateTooltip, minimiseTitle, spokenTime, trayTooltip, widgetRootClass } from './appearance';
 import { colorToRgba } from './colors';
 
 describe('colorToRgba', () => {
@@ -24,6 +25,21 @@ describe('bellTitle', () => {
     [{ overdue: 0, today: 0, upcoming: 0 }, 'Tasks'],
   ])('%o gives %s', (summary, title) => {
     expect(bellTitle(summary)).toBe(title);
+  });
+
+  it.each([
+    [{ overdue: 2, today: 1, upcoming: 0 }, 'कार्यहरू — २ म्याद नाघेका'],
+    [{ overdue: 0, today: 13, upcoming: 1 }, 'कार्यहरू — १३ आज सकिनुपर्ने'],
+    [{ overdue: 0, today: 0, upcoming: 5 }, 'कार्यहरू'],
+  ])('in Nepali, %o gives %s', (summary, title) => {
+    expect(bellTitle(summary, 'np')).toBe(title);
+  });
+});
+
+describe("the widget's buttons in Nepali display", () => {
+  it('name themselves in Nepali words, the program by its name', () => {
+    const texts = [...Object.values(actionTexts('np')), minimiseTitle(true, 'np'), minimiseTitle(false, 'np')];
+    expect(texts.flatMap(notNepali)).toEqual([]);
   });
 });
 
@@ -56,6 +72,13 @@ describe('tooltips and spoken texts', () => {
     [{ overdue: 1, today: 2, upcoming: 0 }, 'Velmorane\nPoush 18, 2083\nTasks: 1 past its end date, 2 due today'],
   ])('the tray tooltip with %o', (summary, text) => {
     expect(trayTooltip('Velmorane', 'Poush 18, 2083', summary)).toBe(text);
+  });
+
+  it.each([
+    [{ overdue: 0, today: 0, upcoming: 3 }, 'Velmorane\nपौष १८, २०८३\nआज सकिनुपर्ने केही छैन'],
+    [{ overdue: 1, today: 12, upcoming: 0 }, 'Velmorane\nपौष १८, २०८३\nकार्यहरू: १ म्याद नाघेका, १२ आज सकिनुपर्ने'],
+  ])('the tray tooltip in Nepali with %o', (summary, text) => {
+    expect(trayTooltip('Velmorane', 'पौष १८, २०८३', summary, 'np')).toBe(text);
   });
 
   it('cuts a tray tooltip to what a tray holds', () => {
