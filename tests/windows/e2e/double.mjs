@@ -41,7 +41,20 @@ export async function setLogPixels(dpi) {
  * Starts the program; resolves once the double has connected. With
  * `chromium`, its views are shown in headless Chromium (app.relay).
  */
-export async function start({ faults = [], version, chromium = false } = {}) {
+export async function start(options = {}) {
+  try {
+    return await startOnce(options);
+  } catch (error) {
+    // Seen once in many runs: a start just after the last program ended
+    // stopped at once, before the double was loaded and saying nothing;
+    // the program itself says why whenever it gives up. Once more.
+    if (!error.silentEarlyEnd) throw error;
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return startOnce(options);
+  }
+}
+
+async function startOnce({ faults = [], version, chromium = false } = {}) {
   const server = createServer();
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const env = { ...process.env, VELMORANE_WEBVIEW2_DOUBLE: `127.0.0.1:${server.address().port}` };
@@ -69,8 +82,14 @@ class Program {
       this.notify();
       resolve(code);
     }));
+    const started = Date.now();
     this.connected = new Promise((resolve, reject) => {
-      child.on('exit', () => reject(new Error(`the program ended before the double connected:\n${this.stderr}`)));
+      // On close, not exit: by then all it wrote on stderr is here.
+      child.on('close', (code) => {
+        const error = new Error(`the program ended (${code}) before the double connected:\n${this.stderr}`);
+        error.silentEarlyEnd = this.stderr === '' && Date.now() - started < 1000;
+        reject(error);
+      });
       server.once('connection', (socket) => {
         this.socket = socket;
         let buffer = '';
